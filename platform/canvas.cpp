@@ -1,0 +1,326 @@
+#include "platform/canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/bitmap_qimage.h"
+
+namespace {
+
+QColor ToQColor(TColor c) {
+  const TColor rgb = ColorToRGB(c);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+Qt::BrushStyle ToQt(TBrushStyle s) {
+  switch (s) {
+    case bsSolid: return Qt::SolidPattern;
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+  }
+  return Qt::SolidPattern;
+}
+
+Qt::PenStyle ToQt(TPenStyle s) {
+  switch (s) {
+    case psSolid: return Qt::SolidLine;
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
+  }
+  return Qt::SolidLine;
+}
+
+}  // namespace
+
+QImage QImageView(TBitmap& b) {
+  if (b.Empty()) return QImage();
+  QList<QRgb> table;
+  for (int i = 0; i < b.PaletteCount(); ++i) {
+    const TPaletteEntry e = b.PaletteEntry(i);
+    table.append(qRgb(e.peRed, e.peGreen, e.peBlue));
+  }
+  switch (b.PixelFormat()) {
+    case pf1bit: {
+      QImage img(b.Bits(), b.Width(), b.Height(), b.RowLen(), QImage::Format_Mono);
+      img.setColorTable(table);
+      return img;
+    }
+    case pf8bit: {
+      QImage img(b.Bits(), b.Width(), b.Height(), b.RowLen(), QImage::Format_Indexed8);
+      img.setColorTable(table);
+      return img;
+    }
+    case pf4bit: {
+      QImage img(b.Width(), b.Height(), QImage::Format_RGB32);
+      for (int y = 0; y < b.Height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < b.Width(); ++x) {
+          const uint32_t c = b.PixelRGB(x, y);
+          out[x] = qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+        }
+      }
+      return img;
+    }
+    case pf15bit: return QImage(b.Bits(), b.Width(), b.Height(), b.RowLen(), QImage::Format_RGB555);
+    case pf16bit: return QImage(b.Bits(), b.Width(), b.Height(), b.RowLen(), QImage::Format_RGB16);
+    case pf24bit: return QImage(b.Bits(), b.Width(), b.Height(), b.RowLen(), QImage::Format_BGR888);
+    default: return QImage(b.Bits(), b.Width(), b.Height(), b.RowLen(), QImage::Format_RGB32);
+  }
+}
+
+// One QPainter for one drawing call, set up from the canvas' pen, brush and font.
+class TCanvasPainter {
+ public:
+  explicit TCanvasPainter(TCanvas& c) : canvas_(c), device_(c.BeginPaint()) {
+    if (device_ == nullptr) return;
+    painter_.begin(device_);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  }
+  ~TCanvasPainter() {
+    if (device_ == nullptr) return;
+    painter_.end();
+    canvas_.EndPaint();
+  }
+  bool Ok() const { return device_ != nullptr && painter_.isActive(); }
+  QPainter& P() { return painter_; }
+  void UsePen() {
+    const TPen& pen = canvas_.pen_;
+    QPen qp(ToQColor(pen.Color));
+    qp.setWidth(pen.Width <= 1 ? 0 : pen.Width);  // cosmetic one-pixel lines
+    qp.setStyle(ToQt(pen.Style));
+    painter_.setPen(qp);
+    switch (pen.Mode) {
+      case pmNot: painter_.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+      case pmXor: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+      case pmNotXor: painter_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+      default: break;
+    }
+  }
+  void UseBrush() {
+    const TBrush& b = canvas_.brush_;
+    painter_.setBrush(QBrush(ToQColor(b.Color), ToQt(b.Style)));
+  }
+  void UseFont() {
+    const TFont& f = canvas_.font_;
+    QFont qf(QString::fromStdString(f.Name));
+    qf.setPointSize(f.Size > 0 ? f.Size : 8);
+    qf.setBold(f.Bold);
+    qf.setItalic(f.Italic);
+    qf.setUnderline(f.Underline);
+    painter_.setFont(qf);
+    painter_.setPen(ToQColor(f.Color));
+  }
+
+ private:
+  TCanvas& canvas_;
+  QPaintDevice* device_;
+  QPainter painter_;
+};
+
+TCanvas::TCanvas() = default;
+TCanvas::~TCanvas() = default;
+
+void TCanvas::FillRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok() || brush_.Style == bsClear) return;
+  cp.P().fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), QBrush(ToQColor(brush_.Color), ToQt(brush_.Style)));
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  const QColor c = ToQColor(brush_.Color);
+  QPainter& p = cp.P();
+  p.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+  p.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+  p.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+  p.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x2 <= x1 || y2 <= y1) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UsePen();
+  cp.UseBrush();
+  cp.P().drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UsePen();
+  cp.UseBrush();
+  cp.P().drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::LineTo(int x, int y) {
+  {
+    TCanvasPainter cp(*this);
+    if (cp.Ok()) {
+      cp.UsePen();
+      const int dx = x - penpos_.X, dy = y - penpos_.Y;
+      if (dx != 0 || dy != 0) {
+        // GDI leaves out the last pixel: stop one step short along the major axis.
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        const double ex = penpos_.X + dx * double(steps - 1) / steps;
+        const double ey = penpos_.Y + dy * double(steps - 1) / steps;
+        cp.P().drawLine(QPointF(penpos_.X, penpos_.Y), QPointF(ex, ey));
+      }
+    }
+  }
+  penpos_ = {x, y};
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+  if (count < 2) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UsePen();
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << QPoint(points[i].X, points[i].Y);
+  cp.P().drawPolyline(poly);
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+  if (count < 2) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UsePen();
+  cp.UseBrush();
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) poly << QPoint(points[i].X, points[i].Y);
+  cp.P().drawPolygon(poly, Qt::OddEvenFill);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UseFont();
+  const QString s = QString::fromStdString(text);
+  const QFontMetrics fm(cp.P().font());
+  if (brush_.Style != bsClear)
+    cp.P().fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(brush_.Color));
+  cp.P().drawText(QPoint(x, y + fm.ascent()), s);
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+  QFont qf(QString::fromStdString(font_.Name));
+  qf.setPointSize(font_.Size > 0 ? font_.Size : 8);
+  qf.setBold(font_.Bold);
+  return QFontMetrics(qf).horizontalAdvance(QString::fromStdString(text));
+}
+
+int TCanvas::TextHeight(const std::string&) {
+  QFont qf(QString::fromStdString(font_.Name));
+  qf.setPointSize(font_.Size > 0 ? font_.Size : 8);
+  qf.setBold(font_.Bold);
+  return QFontMetrics(qf).height();
+}
+
+void TCanvas::SetPixel(int x, int y, TColor c) {
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.P().fillRect(QRect(x, y, 1, 1), ToQColor(c));
+}
+
+TColor TCanvas::Pixel(int x, int y) {
+  QPaintDevice* dev = BeginPaint();
+  TColor result = clBlack;
+  if (auto* img = dynamic_cast<QImage*>(dev); img != nullptr && img->valid(x, y)) {
+    const QRgb v = img->pixel(x, y);
+    result = RGBColor(qRed(v), qGreen(v), qBlue(v));
+  }
+  if (dev != nullptr) EndPaint();
+  return result;
+}
+
+void TCanvas::CopyRect(const TRect& dest, TBitmap& source, const TRect& src) {
+  if (dest.IsEmpty() || src.IsEmpty() || source.Empty()) return;
+  const QImage img = QImageView(source);
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  switch (copymode_) {
+    case cmSrcInvert: cp.P().setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case cmSrcAnd: cp.P().setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case cmSrcPaint: cp.P().setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    case cmDstInvert: cp.P().setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    default: break;
+  }
+  cp.P().drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
+                   QRect(src.Left, src.Top, src.Width(), src.Height()));
+}
+
+void TCanvas::StretchDraw(const TRect& dest, TBitmap& source) {
+  CopyRect(dest, source, TRect{0, 0, source.Width(), source.Height()});
+}
+
+void TCanvas::Draw(int x, int y, TBitmap& source) {
+  CopyRect(TRect{x, y, x + source.Width(), y + source.Height()}, source, TRect{0, 0, source.Width(), source.Height()});
+}
+
+// ---- TBitmapCanvas
+
+struct TBitmapCanvas::Impl {
+  QImage image;
+  bool converted = false;  // image is a temporary RGB copy to be mapped back
+};
+
+TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap), impl_(std::make_unique<Impl>()) {}
+TBitmapCanvas::~TBitmapCanvas() = default;
+
+QPaintDevice* TBitmapCanvas::BeginPaint() {
+  if (bitmap_.Empty()) return nullptr;
+  const TPixelFormat f = bitmap_.PixelFormat();
+  if (f == pf24bit || f == pf32bit || f == pfDevice || f == pfCustom || f == pf15bit || f == pf16bit) {
+    impl_->image = QImageView(bitmap_);
+    impl_->converted = false;
+  } else {
+    impl_->image = QImageView(bitmap_).convertToFormat(QImage::Format_RGB32);
+    impl_->converted = true;
+  }
+  return &impl_->image;
+}
+
+void TBitmapCanvas::EndPaint() {
+  if (impl_->converted) {
+    // Map the painted colours back to the nearest palette entries.
+    QList<QRgb> table;
+    for (int i = 0; i < bitmap_.PaletteCount(); ++i) {
+      const TPaletteEntry e = bitmap_.PaletteEntry(i);
+      table.append(qRgb(e.peRed, e.peGreen, e.peBlue));
+    }
+    const bool mono = bitmap_.PixelFormat() == pf1bit;
+    const QImage back = impl_->image.convertToFormat(mono ? QImage::Format_Mono : QImage::Format_Indexed8, table,
+                                                     Qt::ThresholdDither | Qt::AvoidDither);
+    for (int y = 0; y < bitmap_.Height(); ++y) {
+      uint8_t* row = bitmap_.ScanLine(y);
+      const uchar* in = back.constScanLine(y);
+      if (bitmap_.PixelFormat() == pf4bit) {
+        for (int x = 0; x < bitmap_.Width(); ++x) {
+          const uint8_t v = in[x] & 15;
+          row[x >> 1] = (x & 1) ? static_cast<uint8_t>((row[x >> 1] & 0xF0) | v) : static_cast<uint8_t>((row[x >> 1] & 0x0F) | (v << 4));
+        }
+      } else {
+        std::memcpy(row, in, static_cast<size_t>(std::min<qsizetype>(bitmap_.RowLen(), back.bytesPerLine())));
+      }
+    }
+  }
+  impl_->image = QImage();
+  bitmap_.SetModified(true);
+}

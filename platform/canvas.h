@@ -1,0 +1,105 @@
+// TCanvas: the drawing surface of bitmaps (and later of controls and printers).
+// Qt stays behind this header: painting is done by QPainter in canvas.cpp.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/color.h"
+#include "platform/types.h"
+
+class QPaintDevice;
+class QPainter;
+class TBitmap;
+
+enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+enum TPenMode : uint8_t { pmCopy, pmNot, pmXor, pmNotXor };
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+  TPenMode Mode = pmCopy;
+};
+
+struct TFont {
+  std::string Name = "Sans Serif";
+  int Size = 8;  // points
+  TColor Color = clBlack;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+};
+
+// Raster operations for copying bitmaps onto a canvas.
+enum TCopyMode : uint8_t { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint, cmDstInvert };
+
+class TCanvas {
+ public:
+  TCanvas();
+  virtual ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TBrush& Brush() { return brush_; }
+  TPen& Pen() { return pen_; }
+  TFont& Font() { return font_; }
+  TCopyMode CopyMode() const { return copymode_; }
+  void SetCopyMode(TCopyMode m) { copymode_ = m; }
+  TPoint PenPos() const { return penpos_; }
+
+  // GDI conventions: right and bottom edges are excluded; LineTo does not draw its end point.
+  void FillRect(const TRect& r);
+  void FrameRect(const TRect& r);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Ellipse(int x1, int y1, int x2, int y2);
+  void MoveTo(int x, int y) { penpos_ = {x, y}; }
+  void LineTo(int x, int y);
+  void Polyline(const TPoint* points, int count);
+  void Polygon(const TPoint* points, int count);
+  void TextOut(int x, int y, const std::string& text);
+  int TextWidth(const std::string& text);
+  int TextHeight(const std::string& text);
+  void SetPixel(int x, int y, TColor c);
+  TColor Pixel(int x, int y);
+  // Nearest-pixel stretch (no smoothing) of a whole bitmap, or of a source rectangle.
+  void StretchDraw(const TRect& dest, TBitmap& source);
+  void CopyRect(const TRect& dest, TBitmap& source, const TRect& src);
+  void Draw(int x, int y, TBitmap& source);
+
+ protected:
+  // Answers the device to paint on (null: nothing to paint), and is told when painting ends.
+  virtual QPaintDevice* BeginPaint() = 0;
+  virtual void EndPaint() {}
+
+ private:
+  friend class TCanvasPainter;
+  TBrush brush_;
+  TPen pen_;
+  TFont font_;
+  TCopyMode copymode_ = cmSrcCopy;
+  TPoint penpos_;
+};
+
+// The canvas of a TBitmap. 24- and 32-bit bitmaps are painted in place; other formats
+// through a temporary RGB copy that is mapped back afterwards.
+class TBitmapCanvas : public TCanvas {
+ public:
+  explicit TBitmapCanvas(TBitmap& bitmap);
+  ~TBitmapCanvas() override;
+
+ protected:
+  QPaintDevice* BeginPaint() override;
+  void EndPaint() override;
+
+ private:
+  struct Impl;
+  TBitmap& bitmap_;
+  std::unique_ptr<Impl> impl_;
+};

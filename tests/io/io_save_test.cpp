@@ -1,0 +1,106 @@
+// Saving through the I/O component: dispatch, in-place conversion, failures, IPTC.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "image/ie_bitmap.h"
+#include "io/image_io.h"
+#include "platform/errors.h"
+#include "platform/stream.h"
+#include "tests/common/test_util.h"
+#include "tests/io/fixture_codec.h"
+
+TEST(IOSave, ExtensionChoosesTheSaverAndUnknownCreatesNoFile) {
+  FixtureCodecScope fixture({ftBMP, ftTGA});
+  const std::string dir = MakeTempDir("save");
+  ZIzaraRuDO io;
+  io.IEBitmap()->Allocate(3, 2, ibf24RGB);
+  io.SaveToFile(dir + "/a.BMP");
+  EXPECT_FALSE(io.Aborting());
+  EXPECT_EQ(::access((dir + "/a.BMP").c_str(), F_OK), 0);
+  io.SaveToFile(dir + "/b.vst");
+  EXPECT_FALSE(io.Aborting());
+  for (const char* name : {"/c.zzz", "/d.ico", "/e.png", "/noext"}) {
+    io.SaveToFile(dir + name);
+    EXPECT_TRUE(io.Aborting()) << name;
+    EXPECT_NE(::access((dir + name).c_str(), F_OK), 0) << name;
+  }
+  io.SaveToFile("");  // nothing happens
+}
+
+TEST(IOSave, GreyImageIsConvertedInPlaceBeforeWriting) {
+  FixtureCodecScope fixture({ftBMP});
+  ZIzaraRuDO io;
+  io.IEBitmap()->Allocate(4, 4, ibf8Gray);
+  io.IEBitmap()->Fill(100);
+  TMemoryStream ms;
+  io.SaveToStreamFormat(ms, ftBMP);
+  EXPECT_FALSE(io.Aborting());
+  EXPECT_EQ(io.IEBitmap()->PixelFormat(), ibf24RGB);
+  EXPECT_EQ(ms.Size(), 11 + 4 * 4 * 3);
+  EXPECT_EQ(ms.Memory()[11], 100);
+}
+
+TEST(IOSave, ShortWritesAbort) {
+  // A stream that takes only the first 20 bytes.
+  class TinyStream : public TMemoryStream {
+   public:
+    int64_t Write(const void* b, int64_t n) override {
+      const int64_t room = std::max<int64_t>(0, 20 - Position());
+      return TMemoryStream::Write(b, std::min(n, room));
+    }
+  } tiny;
+  FixtureCodecScope fixture({ftBMP});
+  ZIzaraRuDO io;
+  io.IEBitmap()->Allocate(10, 10, ibf24RGB);
+  io.SaveToStreamBMP(tiny);
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(tiny.Size(), 20);
+}
+
+TEST(IOSave, CreateFailurePassesOutAfterFinishWork) {
+  FixtureCodecScope fixture({ftBMP});
+  ZIzaraRuDO io;
+  int finished = 0;
+  io.OnFinishWork = [&](void*) { ++finished; };
+  io.IEBitmap()->Allocate(1, 1, ibf24RGB);
+  EXPECT_THROW(io.SaveToFile("/nonexistent-zx-dir/a.bmp"), EFCreateError);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(IOSave, ChangedIptcBecomesTheAppThirteenMarker) {
+  static std::vector<uint8_t> seen;
+  static int markers = 0;
+  TIEBuiltinCodec c;
+  c.Writer = [](TIEWriteArgs& a) {
+    const int i = a.Params.JpegMarkers.IndexOf(237);
+    markers = a.Params.JpegMarkers.Count();
+    seen.assign(a.Params.JpegMarkers.MarkerData(i), a.Params.JpegMarkers.MarkerData(i) + a.Params.JpegMarkers.MarkerLength(i));
+  };
+  const TIEBuiltinCodec saved = IEBuiltinCodec(ftJPEG);
+  IEInstallBuiltinCodec(ftJPEG, c);
+  ZIzaraRuDO io;
+  io.IEBitmap()->Allocate(1, 1, ibf24RGB);
+  io.Params().JpegMarkers.AddMarker(224, "JFIF", 4);
+  io.Params().JpegMarkers.AddMarker(237, "old", 3);
+  io.Params().IPTC.AddItem(2, 5, 3, "abc");
+  TMemoryStream ms;
+  io.SaveToStreamJPEG(ms);
+  EXPECT_EQ(markers, 2);  // replaced, not added
+  EXPECT_EQ(seen, io.Params().IPTC.WriteBlock());
+  IEInstallBuiltinCodec(ftJPEG, saved);
+}
+
+TEST(IOSave, StreamHeaderLengthsAddUpToTheStream) {
+  FixtureCodecScope fixture({ftTIFF, ftJPEG});
+  ZIzaraRuDO io;
+  io.SetStreamHeaders(true);
+  io.IEBitmap()->Allocate(5, 5, ibf24RGB);
+  TMemoryStream ms;
+  io.SaveToStreamFormat(ms, ftTIFF);
+  io.SaveToStreamFormat(ms, ftJPEG);
+  const uint8_t* m = ms.Memory();
+  const int64_t first = m[8] | (m[9] << 8);
+  const int64_t second = m[12 + first + 8] | (m[12 + first + 9] << 8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m) + 12 + first, 4), "JFIF");
+  EXPECT_EQ(first + second + 24, ms.Size());
+}
