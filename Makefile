@@ -7,7 +7,7 @@ CMAKE_GEN  := -G Ninja
 LAUNCHER   := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build run test bench asan tsan clean
+.PHONY: deps configure build run test bench asan tsan fuzz clean
 
 deps:
 	@bash scripts/deps.sh
@@ -41,6 +41,18 @@ tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=thread $(LAUNCHER)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(TSAN_BUILD) --output-on-failure -L threads
+
+# libFuzzer under ASan+UBSan: make fuzz FUZZ=bmp SECONDS=600 (corpus in build/fuzz-corpus/<name>).
+FUZZ    ?= bmp
+SECONDS ?= 60
+FUZZ_BUILD ?= build/fuzz
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZX_SANITIZE=address -DZX_FUZZ=ON -DZX_TESTS=ON -DZX_BENCH=OFF $(LAUNCHER)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$(FUZZ)
+	mkdir -p build/fuzz-corpus/$(FUZZ)
+	$(FUZZ_BUILD)/fuzz/fuzz_$(FUZZ) -max_total_time=$(SECONDS) -rss_limit_mb=4096 -timeout=10 \
+	  build/fuzz-corpus/$(FUZZ) $$(cat tests/fuzz/seeds_$(FUZZ).txt 2>/dev/null)
 
 clean:
 	rm -rf $(BUILD)

@@ -13,9 +13,3 @@ bool FilteredResize(const TSourcePlane& src, const TTargetPlane& dst, TResampleF
 // Fast linear resize; same answer.
 bool FastLinearResize(const TSourcePlane& src, const TTargetPlane& dst, void* sender,
                       const TIEProgressEvent& progress);
-
-// Box reduction of the inclusive rectangle of a 1-bit image to dw by dh grey values: row(y)
-// answers image row y (top-down, most significant bit first); emit(y, grey) receives
-// destination row y's dw grey bytes. The rectangle is already clipped to the image.
-void ReduceBilevelRows(const std::function<const uint8_t*(int)>& row, int left, int top, int right, int bottom,
-                       int dw, int dh, const std::function<void(int, const uint8_t*)>& emit);

@@ -1,6 +1,7 @@
 // The public members: check the containers, prepare the destination, pick the core.
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
+#include "image/ie_virtual_reduce.h"
 #include "platform/bitmap.h"
 #include "resample/resample.h"
 #include "resample/resample_core.h"
@@ -81,7 +82,7 @@ void FastLinearBilevel(TBitmap& source, TBitmap& destination, void* Sender, cons
   }
   // Reducing in both directions: the box reduction to grey does the whole job.
   try {
-    ReduceBilevelRows([&](int y) -> const uint8_t* { return source.ScanLine(y); }, 0, 0, sw - 1, sh - 1, dst.width,
+    IEReduceBilevelRows([&](int y) -> const uint8_t* { return source.ScanLine(y); }, 0, 0, sw - 1, sh - 1, dst.width,
                       dst.height, [&](int y, const uint8_t* grey) {
                         uint8_t* out = destination.ScanLine(y);
                         for (int x = 0; x < dst.width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = grey[x];

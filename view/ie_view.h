@@ -3,7 +3,9 @@
 // the repaint lock and the resolution, and learn of a replaced bitmap or a destroyed view.
 //
 // Libraries that do not link the view library include this header: every member they may
-// call is virtual or defined here, and none of them needs TIEView's type information.
+// call is virtual or defined here. Every virtual member is defined here too, so that the
+// class has no key function and its type information is emitted wherever it is needed
+// (the sanitizers' vptr checks and dynamic_cast ask for it).
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -30,11 +32,19 @@ class TIEView : public TCustomControl {
  public:
   explicit TIEView(QWidget* parent = nullptr);
   explicit TIEView(TCustomControl* parent);
-  ~TIEView() override;
+  ~TIEView() override {
+    // The record leaves the list before its callback runs, so a subscriber that unsubscribes
+    // itself from inside the callback does not free it twice.
+    while (!subscribers_.empty()) {
+      std::unique_ptr<TIEViewSubscriber> record = std::move(subscribers_.front());
+      subscribers_.erase(subscribers_.begin());
+      if (record->callback != nullptr) record->callback(record->data, this, true);
+    }
+  }
 
   // Virtual operations, in the order descendants rely on.
-  virtual void SetBackground(TColor value);
-  virtual TBitmap* GetBitmap();
+  virtual void SetBackground(TColor value) { background_ = value; }
+  virtual TBitmap* GetBitmap() { return nullptr; }
   virtual TIEMask* AlphaChannel() = 0;
   // Takes ownership of the mask.
   virtual void SetAlphaChannel(TIEMask* mask) = 0;
@@ -43,10 +53,18 @@ class TIEView : public TCustomControl {
   virtual void LockUpdate() = 0;
   virtual int UnlockUpdate() = 0;
   virtual int UnlockUpdateNoRefresh() = 0;
-  virtual void SetDpiX(int value);
-  virtual void SetDpiY(int value);
-  virtual void SetDpi(int x, int y);
-  virtual void ImageChanged();
+  // A zero resolution leaves the stored value.
+  virtual void SetDpiX(int value) {
+    if (value != 0) dpix_ = value;
+  }
+  virtual void SetDpiY(int value) {
+    if (value != 0) dpiy_ = value;
+  }
+  virtual void SetDpi(int x, int y) {
+    SetDpiX(x);
+    SetDpiY(y);
+  }
+  virtual void ImageChanged() {}
 
   TColor Background() const { return background_; }
   int DpiX() const { return dpix_; }
@@ -80,10 +98,29 @@ class TIEView : public TCustomControl {
   std::function<void(TIEView* Sender)> OnMouseLeave;
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void MouseEnter() override;
-  void MouseLeave() override;
-  void Ctl3DChanged() override;
+  void CreateParams(TCreateParams& params) override {
+    TCustomControl::CreateParams(params);
+    if (borderstyle_ == bsSingle) {
+      if (NewStyleControls && Ctl3D())
+        params.ExStyle |= WS_EX_CLIENTEDGE;
+      else
+        params.Style |= WS_BORDER;
+    }
+    // The views repaint only what changed.
+    params.WindowClassStyle &= ~(CS_VREDRAW | CS_HREDRAW);
+  }
+  void MouseEnter() override {
+    TCustomControl::MouseEnter();
+    if (OnMouseEnter) OnMouseEnter(this);
+  }
+  void MouseLeave() override {
+    TCustomControl::MouseLeave();
+    if (OnMouseLeave) OnMouseLeave(this);
+  }
+  void Ctl3DChanged() override {
+    TCustomControl::Ctl3DChanged();
+    RecreateWnd();
+  }
 
   TBorderStyle borderstyle_ = bsSingle;
   std::vector<std::unique_ptr<TIEViewSubscriber>> subscribers_;

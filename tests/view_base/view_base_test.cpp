@@ -37,6 +37,8 @@ void Record(void* data, TIEView* view, bool Destroying) {
   if (s->removeOnCall >= 0) view->Unsubscribe(s->removeOnCall);
 }
 
+class TProbePlainControl : public TCustomControl {};
+
 }  // namespace
 
 TEST(ViewBase, PublishedDefaults) {
@@ -191,6 +193,9 @@ TEST(ViewBase, MouseEnterAndLeaveFireAfterTheInheritedHandling) {
 TEST(ViewBase, AttachedComponentWorksThroughTheInterfaceAlone) {
   TAttachedProbe probe;
   auto v = std::make_unique<TTestView>();
+  EXPECT_TRUE(ProbeIsView(v.get()));
+  TProbePlainControl plain;
+  EXPECT_FALSE(ProbeIsView(&plain));
   ProbeAttach(probe, v.get());
   EXPECT_EQ(v->SubscriberCount(), 1);
   EXPECT_TRUE(ProbeDeliverImage(probe, 0, 150));

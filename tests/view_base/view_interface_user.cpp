@@ -43,3 +43,5 @@ bool ProbeDeliverImage(TAttachedProbe& probe, int dpix, int dpiy) {
   v->ImageChanged();
   return v->HasAlphaChannel() && v->AlphaChannel() == mask;
 }
+
+bool ProbeIsView(TCustomControl* control) { return dynamic_cast<TIEView*>(control) != nullptr; }

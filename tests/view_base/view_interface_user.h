@@ -17,3 +17,5 @@ void ProbeDetach(TAttachedProbe& probe);
 // Hands the view a new alpha channel, sets its resolution and asks it to refresh, as a
 // loader does after decoding; answers whether the view reports the alpha channel.
 bool ProbeDeliverImage(TAttachedProbe& probe, int dpix, int dpiy);
+// Whether a control is a view, asked the way a component checks what it was given.
+bool ProbeIsView(TCustomControl* control);
