@@ -36,6 +36,31 @@ void Put16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
+// Row kernels for the common conversions: one tight loop each, chosen once per image.
+void Gray8From24(const uint8_t* s, uint8_t* d, int w) {
+  for (int x = 0; x < w; ++x, s += 3) d[x] = Gray8(s[2], s[1], s[0]);
+}
+
+void Rgb24FromGray8(const uint8_t* s, uint8_t* d, int w) {
+  for (int x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = s[x];
+}
+
+void DitherFrom24(const uint8_t* s, uint8_t* d, int w, int y) {
+  uint8_t t[8];
+  for (int i = 0; i < 8; ++i) t[i] = kDither[i][y & 7];
+  const int full = w / 8;
+  for (int bx = 0; bx < full; ++bx, s += 24) {
+    uint8_t out = 0;
+    for (int i = 0; i < 8; ++i) out |= static_cast<uint8_t>((Lum64(s[3 * i + 2], s[3 * i + 1], s[3 * i]) > t[i]) << (7 - i));
+    d[bx] = out;
+  }
+  if (w & 7) {
+    uint8_t out = 0;
+    for (int i = 0; i < (w & 7); ++i, s += 3) out |= static_cast<uint8_t>((Lum64(s[2], s[1], s[0]) > t[i]) << (7 - i));
+    d[full] = out;
+  }
+}
+
 }  // namespace
 
 void TIEBitmap::SetPixelFormat(TIEBitmapFormat format) {
@@ -76,12 +101,27 @@ void TIEBitmap::ConvertTo(TIEBitmapFormat format) {
   }
   const TIERGB* spal = src.palette_.get();
   std::vector<uint8_t> scratch(static_cast<size_t>(w));  // 0..63 values waiting to be dithered
-  std::vector<uint8_t> srow(static_cast<size_t>(src.rowlen_));  // mapped views: one row pointer per bitmap
 
+  // Source and destination are two bitmaps, so their two row pointers may be held together.
   for (int y = 0; y < height_; ++y) {
-    std::memcpy(srow.data(), src.ScanLine(y), srow.size());
-    const uint8_t* s = srow.data();
+    const uint8_t* s = src.ScanLine(y);
     uint8_t* d = ScanLine(y);
+    if (from == ibf24RGB && format == ibf8Gray) {
+      Gray8From24(s, d, w);
+      continue;
+    }
+    if (from == ibf24RGB && format == ibf1Bit) {
+      DitherFrom24(s, d, w, y);
+      continue;
+    }
+    if (from == ibf8Gray && format == ibf24RGB) {
+      Rgb24FromGray8(s, d, w);
+      continue;
+    }
+    if (quant) {
+      quant->IndexRow(s, w, d);
+      continue;
+    }
     switch (format) {
       case ibf1Bit:
         for (int x = 0; x < w; ++x) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "image/ie_progress.h"
+
 class TStream;
 class TIEBitmap;
 class TIOParamsVals;
 
-// Fired with the sending component and a percentage 0..100.
-using TIEProgressEvent = std::function<void(void* Sender, int per)>;
 
 // One per operation, built on the caller's stack and handed to the codec by reference.
 struct TProgressRec {

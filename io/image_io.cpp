@@ -166,6 +166,20 @@ void ZIzaraRuDO::EndOperation(const TProgressRec& rec) {
   if (rec.Reason != nullptr && abort_reason_.empty()) abort_reason_ = rec.Reason;
 }
 
+void ZIzaraRuDO::Operate(const std::function<void(TProgressRec&)>& body) {
+  TProgressRec rec;
+  BeginOperation(rec);
+  try {
+    body(rec);
+  } catch (...) {
+    EndOperation(rec);
+    FireFinishWork();
+    throw;
+  }
+  EndOperation(rec);
+  FireFinishWork();
+}
+
 void ZIzaraRuDO::FireFinishWork() {
   if (OnFinishWork) OnFinishWork(this);
 }

@@ -15,6 +15,7 @@
 #include "io/codec_types.h"
 #include "io/file_types.h"
 #include "io/io_params.h"
+#include "io/msg_language.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
 #include "platform/component.h"
@@ -26,10 +27,6 @@ class TIEView;
 class TStream;
 class TIEIOThread;
 
-enum TMsgLanguage : uint8_t {
-  msSystem, msEnglish, msItalian, msGerman, msSpanish, msFrench,
-  msPortuguese, msGreek, msRussian, msDutch, msSwedish, msPolish
-};
 enum TIEDialogsMeasureUnit : uint8_t { ieduInches, ieduCm, ieduSelectableDefInches, ieduSelectableDefCm };
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = uint8_t;  // set of TIOPreviewsParamsItems, as bits 1 << item
@@ -187,6 +184,8 @@ class ZIzaraRuDO : public TComponent {
   void PrepareAlphaBeforeLoad(bool formatHasAlpha);
   void FinishAlphaAfterLoad();
   void BeginOperation(TProgressRec& rec);
+  // Runs body with a fresh progress record; OnFinishWork fires afterwards, also when it throws.
+  void Operate(const std::function<void(TProgressRec&)>& body);
   void EndOperation(const TProgressRec& rec);
   void FireFinishWork();
   void PrepareBitmapForSave();

@@ -137,9 +137,7 @@ void ZIzaraRuDO::LoadFromFileFormat(const std::string& FileName, TIEFileType Fil
 
 void ZIzaraRuDO::RegistryLoad(const std::string& FileName, int32_t type) {
   if (HandOffToThread(TIEIOThread::kFileProc, [=, this] { RegistryLoad(FileName, type); })) return;
-  TProgressRec rec;
-  BeginOperation(rec);
-  try {
+  Operate([&](TProgressRec& rec) {
     const TIEFormatEntry* e = FindFormatByType(type);
     if (iebitmap_ != nullptr && e != nullptr && e->Reader != nullptr) {
       RewrapAttached();
@@ -151,13 +149,7 @@ void ZIzaraRuDO::RegistryLoad(const std::string& FileName, int32_t type) {
       if (view_ != nullptr) view_->SetDpi(params_->DpiX, params_->DpiY);
       Update();
     }
-  } catch (...) {
-    EndOperation(rec);
-    FireFinishWork();
-    throw;
-  }
-  EndOperation(rec);
-  FireFinishWork();
+  });
 }
 
 void ZIzaraRuDO::LoadFromStream(TStream& Stream) {
@@ -189,9 +181,7 @@ void ZIzaraRuDO::LoadFromStreamFormat(TStream& Stream, TIEFileType FileType) {
   }
   if (HandOffToThread(TIEIOThread::kStreamTypeProc, [this, &Stream, FileType] { LoadFromStreamFormat(Stream, FileType); }))
     return;
-  TProgressRec rec;
-  BeginOperation(rec);
-  try {
+  Operate([&](TProgressRec& rec) {
     if (iebitmap_ != nullptr) {
       RewrapAttached();
       params_->ClearMetadata();
@@ -202,13 +192,7 @@ void ZIzaraRuDO::LoadFromStreamFormat(TStream& Stream, TIEFileType FileType) {
       if (view_ != nullptr) view_->SetDpi(params_->DpiX, params_->DpiY);
       Update();
     }
-  } catch (...) {
-    EndOperation(rec);
-    FireFinishWork();
-    throw;
-  }
-  EndOperation(rec);
-  FireFinishWork();
+  });
 }
 
 void ZIzaraRuDO::ApplyJpegMetadata() {

@@ -63,18 +63,11 @@ void ZIzaraRuDO::PrepareBitmapForSave() {
 }
 
 void ZIzaraRuDO::RunSave(const SaveSpec& spec, const std::string* fileName, TStream* stream) {
-  TProgressRec rec;
-  BeginOperation(rec);
-  try {
-    if (iebitmap_ == nullptr) {
-      FireFinishWork();
-      return;
-    }
+  Operate([&](TProgressRec& rec) {
+    if (iebitmap_ == nullptr) return;
     const TIEBuiltinCodec& codec = IEBuiltinCodec(spec.type);
     if (codec.Writer == nullptr) {
       ::SetAborting(rec, "no writer is installed for this format");  // and no file is created
-      EndOperation(rec);
-      FireFinishWork();
       return;
     }
     PrepareBitmapForSave();
@@ -106,32 +99,24 @@ void ZIzaraRuDO::RunSave(const SaveSpec& spec, const std::string* fileName, TStr
     const int64_t header_start = headed ? s.Position() : 0;
     if (headed) WriteStreamHeader(s, spec.header, 0);
 
+    // The header's length is known only once the writer is done; PCX completes it only on success.
+    auto complete_header = [&](bool failed) {
+      if (!headed || (spec.type == ftPCX && failed)) return;
+      const int64_t end = s.Position();
+      s.Seek(header_start, soBeginning);
+      WriteStreamHeader(s, spec.header, static_cast<uint32_t>(end - header_start - 12));
+      s.Seek(end, soBeginning);
+    };
     TIEWriteArgs args{s, *iebitmap_, *params_, rec};
     args.Alpha = mask;
     try {
       codec.Writer(args);
     } catch (...) {
-      if (headed && spec.type != ftPCX) {
-        const int64_t end = s.Position();
-        s.Seek(header_start, soBeginning);
-        WriteStreamHeader(s, spec.header, static_cast<uint32_t>(end - header_start - 12));
-        s.Seek(end, soBeginning);
-      }
+      complete_header(true);
       throw;
     }
-    if (headed && (spec.type != ftPCX || !aborting_)) {
-      const int64_t end = s.Position();
-      s.Seek(header_start, soBeginning);
-      WriteStreamHeader(s, spec.header, static_cast<uint32_t>(end - header_start - 12));
-      s.Seek(end, soBeginning);
-    }
-  } catch (...) {
-    EndOperation(rec);
-    FireFinishWork();
-    throw;
-  }
-  EndOperation(rec);
-  FireFinishWork();
+    complete_header(aborting_);
+  });
 }
 
 void ZIzaraRuDO::SaveToFile(const std::string& FileName) {
@@ -158,9 +143,7 @@ void ZIzaraRuDO::SaveToFile(const std::string& FileName) {
     return;
   }
   if (HandOffToThread(TIEIOThread::kFileProc, [this, FileName] { SaveToFile(FileName); })) return;
-  TProgressRec rec;
-  BeginOperation(rec);
-  try {
+  Operate([&](TProgressRec& rec) {
     if (iebitmap_ != nullptr) {
       TFileStream fs(FileName, fmCreate);
       PrepareBitmapForSave();
@@ -168,13 +151,7 @@ void ZIzaraRuDO::SaveToFile(const std::string& FileName) {
       params_->FileType = static_cast<TIEFileType>(e->FileType);
       e->Writer(fs, *iebitmap_, *params_, rec);
     }
-  } catch (...) {
-    EndOperation(rec);
-    FireFinishWork();
-    throw;
-  }
-  EndOperation(rec);
-  FireFinishWork();
+  });
 }
 
 void ZIzaraRuDO::SaveToStreamFormat(TStream& Stream, TIEFileType FileType) {
@@ -199,18 +176,10 @@ void ZIzaraRuDO::SaveToStreamFormat(TStream& Stream, TIEFileType FileType) {
   }
   if (HandOffToThread(TIEIOThread::kStreamTypeProc, [this, &Stream, FileType] { SaveToStreamFormat(Stream, FileType); }))
     return;
-  TProgressRec rec;
-  BeginOperation(rec);
-  try {
+  Operate([&](TProgressRec& rec) {
     if (iebitmap_ != nullptr) {
       PrepareBitmapForSave();
       e->Writer(Stream, *iebitmap_, *params_, rec);
     }
-  } catch (...) {
-    EndOperation(rec);
-    FireFinishWork();
-    throw;
-  }
-  EndOperation(rec);
-  FireFinishWork();
+  });
 }

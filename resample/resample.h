@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "image/ie_progress.h"
+
 class TBitmap;
 class TIEBitmap;
 class TIEMask;
@@ -23,8 +25,6 @@ enum TResampleFilter : uint8_t {
   rfFastLinear
 };
 
-// (Sender, per): per in 0..100. Called only when set.
-using TIEProgressEvent = std::function<void(void* Sender, int per)>;
 
 // Filtered resize (rfFastLinear goes to the fast-linear member). rfNone, or a source of
 // 0 pixels or of fewer than 2 in both directions, leaves the destination untouched.

@@ -265,16 +265,23 @@ int TIENeuQuant::Search(int b, int g, int r) const {
   return best;
 }
 
+namespace {
+constexpr int kCacheBits = 18;
+// White answered by index 255 looks like an empty slot and is simply searched again.
+constexpr uint32_t kCacheEmpty = UINT32_MAX;
+}  // namespace
+
+int TIENeuQuant::Cached(int b, int g, int r) const {
+  if (cache_.empty()) cache_.assign(size_t{1} << kCacheBits, kCacheEmpty);
+  const uint32_t key = static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(r) << 16);
+  const uint32_t slot = (key * 2654435761u) >> (32 - kCacheBits);
+  const uint32_t e = cache_[slot];
+  if (e != kCacheEmpty && (e >> 8) == key) return static_cast<int>(e & 255);
+  const int index = Search(b, g, r);
+  cache_[slot] = (key << 8) | static_cast<uint32_t>(index);
+  return index;
+}
+
 void TIENeuQuant::IndexRow(const uint8_t* bgr, int count, uint8_t* indices) const {
-  // Neighbouring pixels often repeat; reuse the last answer for an identical colour.
-  uint32_t lastKey = UINT32_MAX;
-  uint8_t lastIndex = 0;
-  for (int x = 0; x < count; ++x, bgr += 3) {
-    const uint32_t key = bgr[0] | (bgr[1] << 8) | (static_cast<uint32_t>(bgr[2]) << 16);
-    if (key != lastKey) {
-      lastKey = key;
-      lastIndex = static_cast<uint8_t>(Search(bgr[0], bgr[1], bgr[2]));
-    }
-    indices[x] = lastIndex;
-  }
+  for (int x = 0; x < count; ++x, bgr += 3) indices[x] = static_cast<uint8_t>(Cached(bgr[0], bgr[1], bgr[2]));
 }

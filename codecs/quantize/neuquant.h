@@ -20,7 +20,7 @@ class TIENeuQuant {
   // palette[0..colorCount-1].
   TIENeuQuant(const TIEQuantSource& image, int colorCount, TIERGB* palette);
 
-  int Index(TIERGB c) const { return Search(c.b, c.g, c.r); }
+  int Index(TIERGB c) const { return Cached(c.b, c.g, c.r); }
   void IndexRow(const uint8_t* bgr, int count, uint8_t* indices) const;
   int SampleFactor() const { return sample_factor_; }
 
@@ -37,6 +37,9 @@ class TIENeuQuant {
   void Unbias(TIERGB* palette);
   void BuildGreenIndex();
   int Search(int b, int g, int r) const;
+  // Search through a direct-mapped cache of colours already answered (photos repeat colours
+  // far more often than the 256-neuron search can afford); the answers are the same.
+  int Cached(int b, int g, int r) const;
 
   int size_ = 0;
   std::vector<Neuron> net_;
@@ -45,4 +48,5 @@ class TIENeuQuant {
   std::vector<int32_t> radpower_;
   std::array<int, 256> green_index_{};
   int sample_factor_ = 1;
+  mutable std::vector<uint32_t> cache_;  // (colour << 8 | index), or kEmpty
 };

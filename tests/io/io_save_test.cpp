@@ -104,3 +104,24 @@ TEST(IOSave, StreamHeaderLengthsAddUpToTheStream) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(m) + 12 + first, 4), "JFIF");
   EXPECT_EQ(first + second + 24, ms.Size());
 }
+
+TEST(IOSave, FinishWorkFiresExactlyOncePerOperation) {
+  ZIzaraRuDO io;
+  int finished = 0;
+  io.OnFinishWork = [&](void*) { ++finished; };
+  io.IEBitmap()->Allocate(2, 2, ibf24RGB);
+  TMemoryStream ms;
+  io.SaveToStreamPNG(ms);  // no PNG writer installed in this test program
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(finished, 1);
+  io.LoadFromStreamPNG(ms);
+  EXPECT_EQ(finished, 2);
+  {
+    FixtureCodecScope fixture({ftBMP});
+    io.SaveToStreamBMP(ms);
+    EXPECT_EQ(finished, 3);
+    ms.SetPosition(0);
+    io.LoadFromStreamBMP(ms);
+    EXPECT_EQ(finished, 4);
+  }
+}
