@@ -1,5 +1,7 @@
 #include "platform/custom_control.h"
 
+#include "platform/custom_control_impl.h"
+
 #include <QEnterEvent>
 #include <QFrame>
 #include <QImage>
@@ -12,68 +14,6 @@
 #include <algorithm>
 #include <vector>
 
-// The widget behind a control: a frame whose client area is painted from a back buffer.
-class TControlWidget : public QFrame {
- public:
-  TControlWidget(TCustomControl* owner, QWidget* parent) : QFrame(parent), owner_(owner) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAutoFillBackground(false);
-    setFrameStyle(QFrame::NoFrame);
-  }
-  ~TControlWidget() override;
-  void Detach() { owner_ = nullptr; }
-
- protected:
-  void showEvent(QShowEvent* e) override {
-    if (owner_ != nullptr) owner_->HandleNeeded();
-    QFrame::showEvent(e);
-  }
-  void paintEvent(QPaintEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void enterEvent(QEnterEvent* e) override {
-    QFrame::enterEvent(e);
-    if (owner_ != nullptr) owner_->MouseEnter();
-  }
-  void leaveEvent(QEvent* e) override {
-    QFrame::leaveEvent(e);
-    if (owner_ != nullptr) owner_->MouseLeave();
-  }
-
- private:
-  TCustomControl* owner_;
-};
-
-// Draws into the control's back buffer, and only while Paint runs.
-class TControlCanvas : public TCanvas {
- public:
-  explicit TControlCanvas(TCustomControl& control) : control_(control) {}
-
- protected:
-  QPaintDevice* BeginPaint() override;
-
- private:
-  TCustomControl& control_;
-};
-
-struct TCustomControl::Impl {
-  TControlWidget* widget = nullptr;  // owned; cleared when Qt deletes it with a parent widget
-  bool handle = false;               // creation parameters applied at least once
-  TCustomControl* parentControl = nullptr;
-  QPointer<QWidget> parentWidget;
-  std::vector<TCustomControl*> children;
-  TRect bounds;
-  bool visible = true;
-  bool ctl3d = true;
-  bool parentCtl3d = true;
-  bool mouseIn = false;
-  int recreateCount = 0;
-  bool fullRedraw = true;
-  QImage buffer;
-  bool painting = false;
-  QRect clip;
-  std::unique_ptr<TControlCanvas> canvas;
-};
-
 TControlWidget::~TControlWidget() {
   if (owner_ != nullptr) owner_->impl_->widget = nullptr;
 }
@@ -83,7 +23,7 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
   owner_->HandleNeeded();
   TCustomControl::Impl& d = *owner_->impl_;
   QPainter p(this);
-  const QRect cr = contentsRect();
+  const QRect cr = ClientArea();
   if (!cr.isEmpty()) {
     if (d.buffer.size() != cr.size()) {
       d.buffer = QImage(cr.size(), QImage::Format_RGB32);
@@ -97,12 +37,18 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(cr.topLeft(), d.buffer);
   }
+  const auto& bars = d.bars;
+  if (bars[sbHorizontal].shown && bars[sbVertical].shown)  // the square between the two bars
+    p.fillRect(QRect(cr.right() + 1, cr.bottom() + 1, width() - cr.right() - 1 - frameWidth(),
+                     height() - cr.bottom() - 1 - frameWidth()),
+               palette().color(QPalette::Window));
   drawFrame(&p);
 }
 
 void TControlWidget::resizeEvent(QResizeEvent* e) {
   QFrame::resizeEvent(e);
   if (owner_ == nullptr) return;
+  LayoutScrollBars();
   const int fw = frameWidth();
   if (owner_->impl_->fullRedraw) {
     update();
@@ -203,7 +149,7 @@ int TCustomControl::ClientHeight() { return ClientRect().Bottom; }
 TRect TCustomControl::ClientRect() {
   HandleNeeded();
   if (impl_->widget == nullptr) return TRect{0, 0, Width(), Height()};
-  const QRect cr = impl_->widget->contentsRect();
+  const QRect cr = impl_->widget->ClientArea();
   return TRect{0, 0, std::max(0, cr.width()), std::max(0, cr.height())};
 }
 
@@ -282,7 +228,7 @@ int TCustomControl::RecreateCount() const { return impl_->recreateCount; }
 void TCustomControl::ApplyCreateParams() {
   TCreateParams p;
   CreateParams(p);
-  QFrame* w = impl_->widget;
+  TControlWidget* w = impl_->widget;
   if (p.ExStyle & WS_EX_CLIENTEDGE) {
     w->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // always two pixels
   } else if (p.Style & WS_BORDER) {
@@ -291,6 +237,7 @@ void TCustomControl::ApplyCreateParams() {
   } else {
     w->setFrameStyle(QFrame::NoFrame);
   }
+  w->LayoutScrollBars();
   impl_->fullRedraw = (p.WindowClassStyle & (CS_HREDRAW | CS_VREDRAW)) != 0;
   w->setAttribute(Qt::WA_StaticContents, !impl_->fullRedraw);
   w->update();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/canvas.h"
+#include "platform/screen.h"
 #include "platform/types.h"
 
 class QWidget;
@@ -18,6 +19,27 @@ constexpr uint32_t WS_BORDER = 0x00800000;       // one-pixel flat border
 constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;  // two-pixel sunken edge
 constexpr uint32_t CS_VREDRAW = 0x0001;          // repaint everything on a vertical resize
 constexpr uint32_t CS_HREDRAW = 0x0002;          // repaint everything on a horizontal resize
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+// Modifier keys and mouse buttons held during an input event, as bits.
+using TShiftState = uint16_t;
+constexpr TShiftState ssShift = 1;
+constexpr TShiftState ssAlt = 2;
+constexpr TShiftState ssCtrl = 4;
+constexpr TShiftState ssLeft = 8;
+constexpr TShiftState ssRight = 16;
+constexpr TShiftState ssMiddle = 32;
+constexpr TShiftState ssDouble = 64;
+
+// Virtual key codes delivered to KeyDown and KeyUp (letters and digits are their ASCII codes).
+constexpr uint16_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+                   VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+                   VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46;
+
+enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
+// Requests a scroll bar sends to its control; scTrack while the thumb is dragged, scPosition
+// when it is released (with the thumb position).
+enum TScrollCode : uint8_t { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 
 // Qt always draws three-dimensional frames.
 constexpr bool NewStyleControls = true;
@@ -78,6 +100,29 @@ class TCustomControl {
   // True between a mouse-enter and the following mouse-leave.
   bool MouseInControl() const;
 
+  // ---- scroll bars inside the frame; a shown bar takes its room from the client area.
+  // The thumb position runs from Min to Max - Page + 1, as on the desktop platform.
+  void ShowScrollBar(TScrollBarKind kind, bool show);
+  bool ScrollBarVisible(TScrollBarKind kind) const;
+  void SetScrollRange(TScrollBarKind kind, int min, int max);
+  void SetScrollPage(TScrollBarKind kind, int page);
+  void SetScrollPos(TScrollBarKind kind, int pos);
+  int ScrollPos(TScrollBarKind kind) const;
+  int ScrollPage(TScrollBarKind kind) const;
+  int ScrollMax(TScrollBarKind kind) const;
+  // Enables or disables both arrows (and the thumb).
+  void EnableScrollBar(TScrollBarKind kind, bool enabled);
+  bool ScrollBarEnabled(TScrollBarKind kind) const;
+
+  // ---- cursor, focus, capture
+  TCursor Cursor() const;
+  void SetCursor(TCursor cursor);
+  bool CanFocus();
+  void SetFocus();
+  bool Focused();
+  // True between a button press in the control and the release of the last button.
+  bool MouseCapture() const;
+
   // Applies new creation parameters to an existing widget (no-op before the first one).
   void RecreateWnd();
   int RecreateCount() const;
@@ -94,11 +139,32 @@ class TCustomControl {
   virtual void MouseLeave();
   // Told when the effective Ctl3D value changes (own setter or the parent's).
   virtual void Ctl3DChanged() {}
+  // Mouse input in client coordinates.
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // WheelDelta is positive when the wheel rolls away from the user (120 a notch); MousePos in
+  // client coordinates. Answers whether it was handled; unhandled wheels go to the parent.
+  virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+  virtual void KeyUp(uint16_t& Key, TShiftState Shift);
+  // Whether the control wants a navigation key (arrows, Page Up/Down, Home, End) for itself
+  // instead of letting it move the focus.
+  virtual bool WantsNavigationKey(uint16_t Key) {
+    (void)Key;
+    return false;
+  }
+  virtual void ScrollMessage(TScrollBarKind Kind, TScrollCode Code, int Pos) {
+    (void)Kind;
+    (void)Code;
+    (void)Pos;
+  }
 
  private:
   struct Impl;
   friend class TControlWidget;
   friend class TControlCanvas;
+  friend class TControlScrollBars;
   void HandleNeeded();
   void ApplyCreateParams();
   void SetCtl3DFromParent(bool value);

@@ -1,0 +1,118 @@
+// The image view's renderers on a 6000 by 4000 24-bit picture in a 1920 by 1080 client: the
+// fast renderer at the fit zoom, 100 % and 300 %, a filtered repaint, and a drag of 100 steps.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "resample/resample.h"
+#include "view/image_view.h"
+#include "view/view_pixels.h"
+
+namespace {
+
+constexpr int kClientW = 1920, kClientH = 1080;
+
+struct Scene {
+  QWidget host;
+  std::unique_ptr<VOviroZuZadi> view;
+  TBitmap target;
+  std::vector<uint8_t*> rows;
+
+  Scene() {
+    view = std::make_unique<VOviroZuZadi>(&host);
+    view->SetBounds(0, 0, kClientW + 4, kClientH + 4);  // the sunken edge takes two pixels a side
+    TBitmap& b = *view->GetBitmap();
+    b.SetSize(6000, 4000);
+    for (int y = 0; y < b.Height(); ++y) {
+      uint8_t* row = b.ScanLine(y);
+      for (int x = 0; x < 3 * b.Width(); ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 13);
+    }
+    view->Update();
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(kClientW, kClientH);
+    rows = IERowTable(target);
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+void BM_MemcpyClientBuffer(benchmark::State& state) {
+  const size_t bytes = size_t{kClientW} * kClientH * 3;
+  std::vector<uint8_t> a(bytes, 1), b(bytes);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// state.range(0): zoom in percent, 0 for the fit zoom.
+void BM_FastRender(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.view->SetZoomFilter(rfNone);
+  s.view->SetZoom(state.range(0) == 0 ? s.view->GetFitZoom() : static_cast<double>(state.range(0)));
+  s.view->SetViewOrigin(1000, 1000);
+  const TRect whole{0, 0, kClientW, kClientH};
+  for (auto _ : state) {
+    s.view->FastRender(s.target, s.rows.data(), whole);
+    benchmark::ClobberMemory();
+  }
+  state.counters["zoom"] = s.view->Zoom();
+}
+
+void BM_FilteredRepaintHermiteAtFit(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.view->SetZoom(s.view->GetFitZoom());
+  s.view->SetDelayZoomFilter(false);
+  s.view->SetZoomFilter(rfHermite);
+  const TRect whole{0, 0, kClientW, kClientH};
+  for (auto _ : state) {
+    s.view->Update();  // stale: the next render resamples
+    s.view->RenderBuffer(whole);
+    benchmark::ClobberMemory();
+  }
+  s.view->SetZoomFilter(rfNone);
+  state.counters["threads"] = ResampleThreadCount();
+}
+
+void BM_DragHundredSteps(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.view->SetZoomFilter(rfNone);
+  s.view->SetZoom(100);
+  const TRect whole{0, 0, kClientW, kClientH};
+  for (auto _ : state) {
+    s.view->SetViewOrigin(0, 0);
+    for (int i = 1; i <= 100; ++i) {
+      s.view->SetViewOrigin(16 * i, 16 * i);
+      s.view->RenderBuffer(whole);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemcpyClientBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastRender)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilteredRepaintHermiteAtFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragHundredSteps)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
