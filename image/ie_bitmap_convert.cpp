@@ -140,7 +140,7 @@ void TIEBitmap::ConvertTo(TIEBitmapFormat format) {
             case ibf1Bit: d[x] = (s[x >> 3] >> (7 - (x & 7))) & 1; break;
             case ibf8Gray: d[x] = s[x]; break;
             case ibf16Gray: d[x] = s[2 * x + 1]; break;
-            default: d[x] = static_cast<uint8_t>(quant->Index(TIERGB{s[3 * x], s[3 * x + 1], s[3 * x + 2]})); break;
+            default: d[x] = 0; break;  // 24-bit sources went through the quantizer above
           }
         }
         break;

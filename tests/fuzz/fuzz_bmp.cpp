@@ -1,0 +1,29 @@
+// Fuzz target: arbitrary bytes through the BMP reader, as a file load (length given) and as a
+// stream load (length from the header).
+#include <cstddef>
+#include <cstdint>
+
+#include "codecs/bmp/bmp_codec.h"
+#include "image/ie_bitmap.h"
+#include "io/codec_types.h"
+#include "io/io_params.h"
+#include "platform/stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool limited = [] {
+    SetIEMaxImageBytes(256 << 20);
+    return true;
+  }();
+  (void)limited;
+  for (int64_t length : {static_cast<int64_t>(size), int64_t{0}}) {
+    TMemoryViewStream stream(data, size);
+    TIEBitmap bitmap;
+    bitmap.SetStorage(ibsMemory);
+    TIOParamsVals params(nullptr);
+    bool aborting = false;
+    TProgressRec progress;
+    progress.Aborting = &aborting;
+    ReadBMP(stream, bitmap, length, false, progress, params);
+  }
+  return 0;
+}
