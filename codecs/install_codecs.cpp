@@ -1,11 +1,15 @@
 #include "codecs/install_codecs.h"
 
 #include "codecs/bmp/bmp_install.h"
+#include "codecs/jpeg/jpeg_install.h"
+#include "codecs/png/png_install.h"
 #include "io/format_registry.h"
 
 // Each codec folder adds its installer here when it lands; formats without one end their
 // loads and saves with Aborting set.
 void IEInstallCodecs() {
   IEInstallBMPCodec();
+  IEInstallJPEGCodec();
+  IEInstallPNGCodec();
   RefreshGIFEntry();
 }

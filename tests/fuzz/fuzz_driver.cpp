@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
     if (DIR* d = ::opendir(argv[i])) {
       while (dirent* e = ::readdir(d)) {
         if (e->d_name[0] == '.') continue;
-        runs += RunFile(std::string(argv[i]) + "/" + e->d_name);
+        const std::string path = std::string(argv[i]) + "/" + e->d_name;
+        struct stat fst {};
+        if (::stat(path.c_str(), &fst) != 0 || !S_ISREG(fst.st_mode)) continue;  // sub-folders are not inputs
+        runs += RunFile(path);
       }
       ::closedir(d);
     }
