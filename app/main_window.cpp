@@ -1,0 +1,178 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/about_box.h"
+#include "app/app_glyphs.h"
+#include "app/program_start.h"
+#include "dialogs/open_dialog.h"
+#include "io/image_io.h"
+#include "platform/bitmap.h"
+#include "view/image_view.h"
+
+const char* const kOpenImageStoredFilter =
+    "All graphics|*.tif;*.tiff;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.rle;*.ico;*.cur;*.png;*.wmf;*.emf;*.tga;"
+    "*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.avi|TIFF Bitmap (TIF;TIFF)|*.tif;*.tiff|"
+    "JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|PaintBrush (PCX)|*.pcx|Windows Bitmap (BMP;DIB;RLE)|"
+    "*.bmp;*.dib;*.rle|Windows Icon (ICO)|*.ico|Windows Cursor (CUR)|*.cur|Portable Network Graphics (PNG)|"
+    "*.png|Windows Metafile (WMF)|*.wmf|Enhanced Windows Metafile (EMF)|*.emf|Targa Bitmap "
+    "(TGA;TARGA;VDA;ICB;VST;PIX)|*.tga;*.targa;*.vda;*.icb;*.vst;*.pix|Portable Pixmap, GreyMap, BitMap "
+    "(PXM;PPM;PGM;PBM)|*.pxm;*.ppm;*.pgm;*.pbm|Video for Windows (AVI)|*.avi";
+
+namespace {
+
+// "Short|Long": the short part over the control, the long part in the status line.
+void SetHint(QWidget* w, const QString& hint) {
+  w->setProperty("Hint", hint);
+  w->setToolTip(hint.section('|', 0, 0));
+  w->setStatusTip(hint.section('|', 1));
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, int x, const QIcon& glyph, const char* hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setGeometry(x, 2, 25, 25);
+  b->setAutoRaise(true);
+  b->setIcon(glyph);
+  SetHint(b, hint);
+  return b;
+}
+
+}  // namespace
+
+TfrmZentrix::TfrmZentrix(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("frmZentrix");
+  setWindowTitle(kApplicationTitle);
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  setFont(font);
+
+  auto* client = new QWidget(this);
+  client->setObjectName("ClientArea");
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  setCentralWidget(client);
+  CreateSpeedPanel(client);
+  CreateMenu();
+  CreateStatusBar();
+  resize(497, 415);
+  CreateView(client);
+
+  openimage_ = std::make_unique<TOpenDovavOdDialog>();
+  openimage_->SetName("OpenImage");
+  openimage_->SetFilter(kOpenImageStoredFilter);
+  openimage_->SetOwnerWindow(this);
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmZentrix::~TfrmZentrix() = default;
+
+void TfrmZentrix::CreateSpeedPanel(QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName("SpeedPanel");
+  panel->setFixedHeight(30);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  parent->layout()->addWidget(panel);
+
+  QToolButton* open = SpeedButton(panel, "OpenBtn", 3, OpenGlyph(), "Open|");
+  connect(open, &QToolButton::clicked, this, [this] { OpenBtnClick(); });
+  // Import and Print wait for the acquisition and printing parts.
+  SpeedButton(panel, "SpeedButton2", 31, ImportGlyph(), "Import|")->setEnabled(false);
+  auto* bevel = new QFrame(panel);
+  bevel->setObjectName("Bevel1");
+  bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  bevel->setGeometry(59, 2, 2, 25);
+  SpeedButton(panel, "SpeedButton1", 65, PrintGlyph(), "Print|")->setEnabled(false);
+}
+
+QAction* TfrmZentrix::AddItem(QMenu* menu, const char* name, const char* caption, const QIcon& icon) {
+  QAction* a = menu->addAction(icon, caption);
+  a->setObjectName(name);
+  return a;
+}
+
+void TfrmZentrix::CreateMenu() {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("MainMenu1");
+  setMenuBar(bar);
+
+  QMenu* file = bar->addMenu("File");
+  file->setObjectName("File1");
+  connect(AddItem(file, "SaveImage1", "Load Image", OpenGlyph()), &QAction::triggered, this,
+          [this] { SaveImage1Click(); });
+  AddItem(file, "Import1", "Import", ImportGlyph())->setEnabled(false);
+  file->addSeparator()->setObjectName("N2");
+  AddItem(file, "PrintPreview", "Print", PrintGlyph())->setEnabled(false);
+  file->addSeparator()->setObjectName("N1");
+  connect(AddItem(file, "Exit1", "Exit", ExitGlyph()), &QAction::triggered, this, [this] { Exit1Click(); });
+
+  QMenu* help = bar->addMenu("Help");
+  help->setObjectName("Help1");
+  connect(AddItem(help, "About1", "About", QIcon()), &QAction::triggered, this, [this] { About1Click(); });
+}
+
+void TfrmZentrix::CreateStatusBar() {
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName("StatusBar");
+  bar->setFixedHeight(17);
+  auto* panel = new QLabel(bar);
+  panel->setObjectName("StatusPanel0");
+  panel->setFixedWidth(50);
+  bar->addWidget(panel);
+  setStatusBar(bar);
+}
+
+void TfrmZentrix::CreateView(QWidget* parent) {
+  image_ = std::make_unique<VOviroZuZadi>(parent);
+  QWidget* w = image_->Widget();
+  w->setObjectName("Image");
+  parent->layout()->addWidget(w);
+  // As when the form is read from its resource: the view gets its bounds while its
+  // background is still the default one, and its bitmap takes that size and colour.
+  layout()->activate();
+  parent->layout()->activate();
+  image_->GetBitmap()->SetSize(image_->Width(), image_->Height());
+  image_->Clear();
+
+  image_->SetBackground(clWhite);
+  image_->SetParentCtl3D(false);
+  image_->SetZoomFilter(rfHermite);
+  image_->SetCenter(true);
+  image_->SetAutoFit(true);
+  image_->SetBackgroundStyle(iebsChessboard);
+  image_->SetAutoStretch(true);
+  image_->SetAutoShrink(true);
+  image_->Update();
+}
+
+void TfrmZentrix::OpenBtnClick() {
+  if (!openimage_->Execute()) return;
+  try {
+    image_->ImageIO().LoadFromFile(openimage_->FileName());
+  } catch (const std::exception& e) {
+    // File-system failures reach the user as the application's exception message.
+    QMessageBox::critical(this, kApplicationTitle, QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void TfrmZentrix::Exit1Click() { close(); }
+
+void TfrmZentrix::About1Click() {
+  TAboutBox box(this);
+  box.exec();
+}

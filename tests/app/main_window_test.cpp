@@ -1,0 +1,186 @@
+// The main window: its components by name, sizes, hints, the menu, the view's settings and
+// the blank initial picture, program start and Exit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/main_window.h"
+#include "app/program_start.h"
+#include "dialogs/open_dialog.h"
+#include "dialogs/word_table.h"
+#include "io/codec_types.h"
+#include "io/file_types.h"
+#include "io/format_registry.h"
+#include "platform/bitmap.h"
+#include "platform/system_info.h"
+#include "view/image_view.h"
+
+namespace {
+
+struct MainWindow : ::testing::Test {
+  static void SetUpTestSuite() { InitProcessState(); }
+  TfrmZentrix w;
+  template <typename T>
+  T* Find(const char* name) {
+    return w.findChild<T*>(name);
+  }
+};
+
+}  // namespace
+
+TEST(ProgramStart, ProcessStateBeforeTheFirstWindow) {
+  InitProcessState();
+  EXPECT_EQ(std::string(kApplicationTitle), "Quorvel - Zentrix");
+  EXPECT_EQ(FormatCount(), 14);
+  EXPECT_GT(DefaultDpiX, 0);
+  // No LZW coder in this build: the slots stay empty and GIF cannot be read.
+  EXPECT_EQ(DefaultGifLzwDecompress, nullptr);
+  EXPECT_EQ(DefaultTiffLzwDecompress, nullptr);
+  ASSERT_NE(FindFormatByType(ftGIF), nullptr);
+  EXPECT_EQ(FindFormatByType(ftGIF)->Reader, nullptr);
+  EXPECT_EQ(GetWord(0, msEnglish), "Preview");
+}
+
+TEST_F(MainWindow, FormValues) {
+  EXPECT_EQ(w.objectName(), "frmZentrix");
+  EXPECT_EQ(w.windowTitle(), "Quorvel - Zentrix");
+  EXPECT_EQ(w.size(), QSize(497, 415));
+  EXPECT_EQ(w.font().pixelSize(), 11);
+  EXPECT_EQ(w.font().family(), "MS Sans Serif");
+  EXPECT_EQ(w.menuBar()->objectName(), "MainMenu1");
+}
+
+TEST_F(MainWindow, SpeedPanelButtonsAndHints) {
+  auto* panel = Find<QFrame>("SpeedPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->height(), 30);
+  struct Expect {
+    const char* name;
+    int x;
+    const char* hint;
+    bool enabled;
+  };
+  for (const Expect& e : {Expect{"OpenBtn", 3, "Open|", true}, Expect{"SpeedButton2", 31, "Import|", false},
+                          Expect{"SpeedButton1", 65, "Print|", false}}) {
+    auto* b = Find<QToolButton>(e.name);
+    ASSERT_NE(b, nullptr) << e.name;
+    EXPECT_EQ(b->parentWidget(), panel);
+    EXPECT_EQ(b->x(), e.x) << e.name;
+    EXPECT_EQ(b->size(), QSize(25, 25));
+    EXPECT_TRUE(b->autoRaise());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_EQ(b->property("Hint").toString(), e.hint);
+    EXPECT_EQ(b->toolTip(), QString(e.hint).section('|', 0, 0));
+    EXPECT_EQ(b->statusTip(), "");
+    EXPECT_EQ(b->isEnabled(), e.enabled) << e.name;
+  }
+  auto* bevel = Find<QFrame>("Bevel1");
+  ASSERT_NE(bevel, nullptr);
+  EXPECT_EQ(bevel->x(), 59);
+  EXPECT_EQ(bevel->frameShape(), QFrame::VLine);
+}
+
+TEST_F(MainWindow, MenuItemsCaptionsPicturesAndStates) {
+  auto* file = Find<QMenu>("File1");
+  auto* help = Find<QMenu>("Help1");
+  ASSERT_TRUE(file && help);
+  EXPECT_EQ(file->title(), "File");
+  EXPECT_EQ(help->title(), "Help");
+  const QList<QAction*> items = file->actions();
+  ASSERT_EQ(items.size(), 6);
+  const char* names[] = {"SaveImage1", "Import1", "N2", "PrintPreview", "N1", "Exit1"};
+  const char* captions[] = {"Load Image", "Import", "", "Print", "", "Exit"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(items[i]->objectName(), names[i]);
+    EXPECT_EQ(items[i]->text(), captions[i]);
+    const bool separator = captions[i][0] == '\0';
+    EXPECT_EQ(items[i]->isSeparator(), separator) << names[i];
+    if (!separator) {
+      EXPECT_FALSE(items[i]->icon().isNull()) << names[i];
+    }
+  }
+  EXPECT_TRUE(items[0]->isEnabled());
+  EXPECT_FALSE(items[1]->isEnabled());  // Import waits for acquisition
+  EXPECT_FALSE(items[3]->isEnabled());  // Print waits for printing
+  EXPECT_TRUE(items[5]->isEnabled());
+  ASSERT_EQ(help->actions().size(), 1);
+  QAction* about = help->actions()[0];
+  EXPECT_EQ(about->objectName(), "About1");
+  EXPECT_EQ(about->text(), "About");
+  EXPECT_TRUE(about->icon().isNull());
+}
+
+TEST_F(MainWindow, StatusBarAndOpenDialogComponent) {
+  auto* bar = Find<QStatusBar>("StatusBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->height(), 17);
+  auto* panel = Find<QLabel>("StatusPanel0");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->width(), 50);
+  EXPECT_TRUE(panel->text().isEmpty());
+  EXPECT_EQ(w.OpenImage().Name(), "OpenImage");
+  EXPECT_EQ(w.OpenImage().Filter(), kOpenImageStoredFilter);
+  EXPECT_TRUE(w.OpenImage().AutoSetFilter());
+}
+
+TEST_F(MainWindow, ViewSettings) {
+  VOviroZuZadi& v = w.Image();
+  EXPECT_EQ(v.Widget()->objectName(), "Image");
+  EXPECT_EQ(v.Background(), clWhite);
+  EXPECT_FALSE(v.ParentCtl3D());
+  EXPECT_TRUE(v.Ctl3D());
+  EXPECT_EQ(v.BorderStyle(), bsSingle);
+  EXPECT_EQ(v.ZoomFilter(), rfHermite);
+  EXPECT_TRUE(v.Center());
+  EXPECT_TRUE(v.AutoFit());
+  EXPECT_EQ(v.BackgroundStyle(), iebsChessboard);
+  EXPECT_TRUE(v.AutoStretch());
+  EXPECT_TRUE(v.AutoShrink());
+  EXPECT_EQ(v.ScrollBars(), ssNone);
+  EXPECT_EQ(v.MouseInteract(), 0);
+}
+
+TEST_F(MainWindow, StartShowsTheBlankInitialBitmapFittedAndCentred) {
+  VOviroZuZadi& v = w.Image();
+  TBitmap* bmp = v.GetBitmap();
+  // The bitmap took the view's size while the form was built, in the default background.
+  EXPECT_GT(bmp->Width(), 100);
+  EXPECT_GT(bmp->Height(), 100);
+  const TColor first = bmp->Canvas().Pixel(0, 0);
+  EXPECT_EQ(first, ColorToRGB(clBtnFace));
+  EXPECT_EQ(bmp->Canvas().Pixel(bmp->Width() - 1, bmp->Height() - 1), first);
+  EXPECT_EQ(bmp->Canvas().Pixel(bmp->Width() / 2, bmp->Height() / 3), first);
+
+  w.show();
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(v.Zoom(), v.GetFitZoom());
+  EXPECT_LE(v.DestWidth(), v.ClientWidth());
+  EXPECT_LE(v.DestHeight(), v.ClientHeight());
+  EXPECT_LE(std::abs(2 * v.ImageLeft() + v.DestWidth() - v.ClientWidth()), 1);
+  EXPECT_LE(std::abs(2 * v.ImageTop() + v.DestHeight() - v.ClientHeight()), 1);
+}
+
+TEST_F(MainWindow, ExitEndsTheProgram) {
+  QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
+  w.show();
+  QTimer::singleShot(0, [this] { Find<QAction>("Exit1")->trigger(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(last.count(), 1);
+}
+
+TEST_F(MainWindow, ClosingTheWindowEndsTheProgram) {
+  w.show();
+  QTimer::singleShot(0, [this] { w.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(w.isVisible());
+}
