@@ -2,7 +2,10 @@
 
 #include "codecs/bmp/bmp_install.h"
 #include "codecs/jpeg/jpeg_install.h"
+#include "codecs/pcx/pcx_install.h"
 #include "codecs/png/png_install.h"
+#include "codecs/pxm/pxm_install.h"
+#include "codecs/tga/tga_install.h"
 #include "io/format_registry.h"
 
 // Each codec folder adds its installer here when it lands; formats without one end their
@@ -11,5 +14,8 @@ void IEInstallCodecs() {
   IEInstallBMPCodec();
   IEInstallJPEGCodec();
   IEInstallPNGCodec();
+  IEInstallPCXCodec();
+  IEInstallTGACodec();
+  IEInstallPXMCodec();  // also ICO and CUR
   RefreshGIFEntry();
 }
