@@ -16,6 +16,8 @@
 #include "io/io_params.h"
 #include "platform/stream.h"
 
+#include "bench/synthetic_photo.h"
+
 namespace {
 
 constexpr int kWidth = 4000;
@@ -27,20 +29,7 @@ TIEBitmap& Photo() {
     auto b = std::make_unique<TIEBitmap>();
     b->SetStorage(ibsMemory);
     b->Allocate(kWidth, kHeight, ibf24RGB);
-    uint32_t seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      uint8_t* p = b->ScanLine(y);
-      const double fy = static_cast<double>(y) / kHeight;
-      for (int x = 0; x < kWidth; ++x, p += 3) {
-        const double fx = static_cast<double>(x) / kWidth;
-        seed = seed * 1664525u + 1013904223u;
-        const int grain = (seed >> 30) == 0 ? 1 : 0;
-        auto ch = [&](double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v) + grain, 0, 255)); };
-        p[2] = ch(40 + 180 * fx + 30 * std::sin(fy * 7.0));
-        p[1] = ch(60 + 120 * fy + 50 * std::sin((fx + fy) * 5.0));
-        p[0] = ch(128 + 100 * std::sin(fx * 3.0 + fy * 4.0));
-      }
-    }
+    FillSyntheticPhoto(kWidth, kHeight, TGrain::Faint, [&](int y) { return b->ScanLine(y); });
     return b;
   }();
   return *bmp;
