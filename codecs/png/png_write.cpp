@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "codecs/png/png_bilevel.h"
+#include "codecs/common/working_bitmap.h"
 #include "codecs/png/png_codec.h"
 #include "codecs/png/png_io.h"
 #include "codecs/quantize/quantizer.h"
@@ -133,13 +133,12 @@ void WritePNG(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TIEMask
   std::unique_ptr<TIEBitmap> copy;
   TIEBitmap* work = &bitmap;
   if (params.BitsPerSample == 1) {
-    if (bitmap.PixelFormat() != ibf1Bit) copy = TwoColourReduction(bitmap);
-  } else if (bitmap.PixelFormat() != ibf24RGB) {
-    copy = std::make_unique<TIEBitmap>();
-    copy->Assign(&bitmap);
-    copy->SetPixelFormat(ibf24RGB);
+    TIERGB colours[2];
+    bool reduced = false;
+    work = &OneBitWorking(bitmap, copy, colours, reduced);
+  } else {
+    work = &Rgb24Working(bitmap, copy);
   }
-  if (copy) work = copy.get();
   const int w = work->Width();
   const int h = work->Height();
   if (!work->HasStorage() && w > 0 && h > 0) failed();
