@@ -58,7 +58,9 @@ int Info(ZIzaraRuDO& io, const std::string& file) {
 bool WritePam(TIEBitmap& b, const std::string& path) {
   std::ofstream f(path, std::ios::binary);
   if (!f) return false;
-  TIEBitmap* alpha = b.HasAlphaChannel() ? b.AlphaChannel() : nullptr;
+  // A mask known to be fully opaque (readers of formats with transparency always make one)
+  // is no alpha worth writing.
+  TIEBitmap* alpha = b.HasAlphaChannel() && !b.AlphaChannel()->AllMaximum() ? b.AlphaChannel() : nullptr;
   const int w = b.Width(), h = b.Height(), depth = alpha ? 4 : 3;
   f << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH " << depth << "\nMAXVAL 255\nTUPLTYPE "
     << (alpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
@@ -118,6 +120,15 @@ int main(int argc, char** argv) {
   io.SetAttachedIEBitmap(&standalone);
   TIOParamsVals& p = io.Params();
   if (index >= 0) p.TiffPageIndex = p.GifImageIndex = p.IcoImageIndex = p.CurImageIndex = index;
+  // Settings apply before reading (scales, indices) and again before writing, since a load
+  // replaces its format's group with what the file says.
+  auto apply_sets = [&]() -> bool {
+    for (const auto& [name, value] : sets) {
+      const TParamField* f = FindParamField(name);
+      if (f == nullptr || !f->Set(p, value)) return false;
+    }
+    return true;
+  };
   for (const auto& [name, value] : sets) {
     const TParamField* f = FindParamField(name);
     if (f == nullptr) return Usage("unknown parameter " + name);
@@ -135,6 +146,7 @@ int main(int argc, char** argv) {
       if (!WritePam(standalone, pos[2])) return Usage("cannot write " + pos[2]);
       return 0;
     }
+    apply_sets();
     io.SaveToFile(pos[2]);
     if (io.Aborting()) return Fail("cannot write " + pos[2], io);
   } catch (const EFileSystemError& e) {
