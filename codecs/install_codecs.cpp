@@ -2,6 +2,7 @@
 
 #include "codecs/bmp/bmp_install.h"
 #include "codecs/jpeg/jpeg_install.h"
+#include "codecs/jpeg2000/jpeg2000_install.h"
 #include "codecs/pcx/pcx_install.h"
 #include "codecs/png/png_install.h"
 #include "codecs/pxm/pxm_install.h"
@@ -17,5 +18,6 @@ void IEInstallCodecs() {
   IEInstallPCXCodec();
   IEInstallTGACodec();
   IEInstallPXMCodec();  // also ICO and CUR
+  IEInstallJPEG2000Codec();
   RefreshGIFEntry();
 }
