@@ -7,6 +7,7 @@
 #include "codecs/png/png_install.h"
 #include "codecs/pxm/pxm_install.h"
 #include "codecs/tga/tga_install.h"
+#include "codecs/tiff/tiff_install.h"
 #include "io/format_registry.h"
 
 // Each codec folder adds its installer here when it lands; formats without one end their
@@ -19,5 +20,6 @@ void IEInstallCodecs() {
   IEInstallTGACodec();
   IEInstallPXMCodec();  // also ICO and CUR
   IEInstallJPEG2000Codec();
+  IEInstallTIFFCodec();  // also the EXIF block reader of JPEG loads
   RefreshGIFEntry();
 }

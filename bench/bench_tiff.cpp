@@ -1,0 +1,119 @@
+// TIFF decoding: an A4 page at 300 dpi (2480 x 3508) in G4, G3 two-dimensional and PackBits,
+// and a 4000 x 3000 uncompressed RGB page. libtiff (no development files here) is measured
+// through its command-line tool: the process time of `tiffcp -c none` on the same file, which
+// decodes and writes the page uncompressed; it is an upper bound of libtiff's decode time.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "codecs/tiff/tiff_codec.h"
+#include "image/ie_bitmap.h"
+#include "io/codec_types.h"
+#include "io/io_params.h"
+#include "platform/stream.h"
+
+namespace {
+
+// A text-like page: lines of word blocks with gaps, margins white.
+std::unique_ptr<TIEBitmap> Page() {
+  auto b = std::make_unique<TIEBitmap>();
+  b->SetStorage(ibsMemory);
+  b->Allocate(2480, 3508, ibf1Bit);
+  for (int y = 0; y < 3508; ++y) {
+    uint8_t* row = b->ScanLine(y);
+    for (int x = 0; x < 2480; ++x) {
+      const bool inText = x > 200 && x < 2280 && y > 250 && y < 3250 && (y % 50) < 30;
+      const bool ink = inText && ((x / 37 + y / 50) % 5 != 0) && ((x * 7 + y * 3) % 11 < 6);
+      if (!ink) row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | (0x80 >> (x & 7)));
+    }
+  }
+  return b;
+}
+
+std::unique_ptr<TIEBitmap> Rgb() {
+  auto b = std::make_unique<TIEBitmap>();
+  b->SetStorage(ibsMemory);
+  b->Allocate(4000, 3000, ibf24RGB);
+  for (int y = 0; y < 3000; ++y) {
+    uint8_t* p = b->ScanLine(y);
+    for (int x = 0; x < 4000; ++x, p += 3) {
+      p[0] = static_cast<uint8_t>(x / 16 + y);
+      p[1] = static_cast<uint8_t>(y / 12);
+      p[2] = static_cast<uint8_t>((x + y) / 20);
+    }
+  }
+  return b;
+}
+
+std::string Encode(TIEBitmap& bmp, TIETiffCompression c, bool bilevel) {
+  TIOParamsVals p(nullptr);
+  p.BitsPerSample = bilevel ? 1 : 8;
+  p.SamplesPerPixel = bilevel ? 1 : 3;
+  p.TiffCompression = c;
+  TMemoryStream ms;
+  TProgressRec rec;
+  WriteTIFF(ms, false, bmp, rec, p);
+  return std::string(reinterpret_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+}
+
+const std::string& File(int which) {
+  static const std::array<std::string, 4> files = [] {
+    auto page = Page();
+    auto rgb = Rgb();
+    return std::array<std::string, 4>{Encode(*page, ioTiffG4Fax, true), Encode(*page, ioTiffG3Fax2D, true),
+                                      Encode(*page, ioTiffPackBits, true), Encode(*rgb, ioTiffUncompressed, false)};
+  }();
+  return files[static_cast<size_t>(which)];
+}
+
+void Decode(benchmark::State& state, int which) {
+  const std::string& file = File(which);
+  for (auto _ : state) {
+    TMemoryViewStream s(file.data(), file.size());
+    TIEBitmap bmp;
+    bmp.SetStorage(ibsMemory);
+    TIOParamsVals p(nullptr);
+    bool aborting = false;
+    TProgressRec rec;
+    rec.Aborting = &aborting;
+    int pages = 0;
+    ReadTIFF(bmp, s, pages, false, true, nullptr, false, rec, &p);
+    if (aborting) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(bmp.ScanLine(0));
+  }
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void Libtiff(benchmark::State& state, int which) {
+  if (std::system("command -v tiffcp >/dev/null 2>&1") != 0) {
+    state.SkipWithError("tiffcp missing");
+    return;
+  }
+  const std::string in = "/tmp/zx_bench_tiff_in.tif", out = "/tmp/zx_bench_tiff_out.tif";
+  std::ofstream(in, std::ios::binary) << File(which);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(("tiffcp -c none " + in + " " + out).c_str()) != 0) state.SkipWithError("tiffcp failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Decode, A4_G4, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, A4_G3_2D, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, A4_PackBits, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, RGB_4000x3000_None, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libtiff, A4_G4_tiffcp, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libtiff, A4_G3_2D_tiffcp, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libtiff, A4_PackBits_tiffcp, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libtiff, RGB_4000x3000_None_tiffcp, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,276 @@
+#include "codecs/tiff/tiff_pixels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "codecs/common/size_check.h"
+#include "codecs/tiff/tiff_directory.h"
+#include "codecs/tiff/tiff_info.h"
+#include "codecs/tiff/tiff_row_decode.h"
+#include "codecs/tiff/tiff_store.h"
+#include "image/ie_bitmap.h"
+#include "image/ie_mask.h"
+#include "io/codec_types.h"
+#include "platform/stream.h"
+
+namespace {
+
+// A PackBits pair (2 bytes) yields at most 128 bytes.
+constexpr int64_t kPackBitsRatio = 64;
+// LZW codes of at least 9 bits stand for at most 4096 bytes.
+constexpr int64_t kLzwRatio = 4096;
+
+bool IsFax(int c) { return c >= 2 && c <= 4; }
+
+// Whether `available` bytes can hold `rows` rows of `width` pixels in the page's coding.
+bool Justified(const TIFFImageInfo& info, int64_t available, int64_t width, int64_t rows) {
+  // Every CCITT row takes at least one bit.
+  if (IsFax(info.Compression)) return rows <= available * 8 + 8;
+  const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
+  int64_t needed = 0;
+  if (!CheckedMul(rowBytes, rows, needed)) return false;
+  const int64_t ratio = info.Compression == 1 ? 1 : info.Compression == 32773 ? kPackBitsRatio : kLzwRatio;
+  return InputJustifies(available, needed, ratio);
+}
+
+// The most coded bytes `rows` rows can use: raw rows exactly; PackBits one header per 128
+// bytes; LZW codes of up to 12 bits per byte; CCITT at most 13 bits per pixel (a code per pixel).
+int64_t MaxBlockBytes(const TIFFImageInfo& info, int64_t width, int64_t rows) {
+  const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
+  int64_t perRow = rowBytes;
+  if (IsFax(info.Compression)) perRow = width * 2 + 64;
+  else if (info.Compression != 1) perRow = rowBytes * 2 + 64;
+  int64_t total = 0;
+  return CheckedMul(perRow, rows, total) ? total : INT64_MAX;
+}
+
+uint8_t Reverse(uint8_t b) {
+  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+class TDecoder {
+ public:
+  explicit TDecoder(TTiffPixelJob& job) : job_(job), info_(job.Info), size_(job.Stream.Size()) {}
+
+  void Run();
+
+ private:
+  // Reads block i (offset, byte count or the rest of the stream, at most what `rows` rows of
+  // `width` pixels can take in the page's coding) into buf.
+  void ReadBlock(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts, size_t i,
+                 int64_t width, int64_t rows, std::vector<uint8_t>& buf, int64_t& bytes);
+  bool StoreRow(const uint8_t* src, int64_t y, int64_t x, int64_t count);
+  bool Fail(const char* why) {
+    SetAborting(job_.Progress, why);
+    return false;
+  }
+  bool RowDone();
+  void Strips();
+  void PlanarStrips();
+  void Tiles();
+
+  TTiffPixelJob& job_;
+  const TIFFImageInfo& info_;
+  int64_t size_;
+  TTiffLayout layout_ = tlUnsupported;
+  int64_t rowsDone_ = 0;
+};
+
+void TDecoder::ReadBlock(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts, size_t i,
+                         int64_t width, int64_t rows, std::vector<uint8_t>& buf, int64_t& bytes) {
+  const int64_t at = job_.Base + offsets[i];
+  bytes = 0;
+  if (at >= 0 && at < size_) {
+    const int64_t rest = size_ - at;
+    const int64_t want = i < counts.size() && counts[i] != 0 ? std::min<int64_t>(counts[i], rest) : rest;
+    // Many strips that all run to the end of the stream must not make the reads quadratic.
+    bytes = std::min(want, MaxBlockBytes(info_, width, rows));
+  }
+  // Zero padding lets the CCITT bit window look a few bytes ahead without bounds checks.
+  buf.assign(static_cast<size_t>(bytes) + 4, 0);
+  if (bytes > 0 && !TiffReadAt(job_.Stream, at, buf.data(), bytes)) bytes = 0;
+  if (IsFax(info_.Compression) && info_.FillOrder == 2)
+    for (int64_t k = 0; k < bytes; ++k) buf[static_cast<size_t>(k)] = Reverse(buf[static_cast<size_t>(k)]);
+}
+
+bool TDecoder::StoreRow(const uint8_t* src, int64_t y, int64_t x, int64_t count) {
+  TTiffStoreTarget t;
+  t.Row = job_.Bitmap.ScanLine(static_cast<int>(y));
+  t.Mask = job_.Mask != nullptr ? job_.Mask->ScanLine(static_cast<int>(y)) : nullptr;
+  t.X = x;
+  t.Count = count;
+  StoreTiffRow(layout_, info_, src, t);
+  return true;
+}
+
+bool TDecoder::RowDone() {
+  ++rowsDone_;
+  job_.Progress.val = static_cast<int32_t>(std::min<int64_t>(rowsDone_, INT32_MAX));
+  ReportProgress(job_.Progress, static_cast<int>(std::min<int64_t>(rowsDone_, INT32_MAX)));
+  return !Aborted(job_.Progress);
+}
+
+void TDecoder::Strips() {
+  const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
+  const int s = info_.SamplesPerPixel;
+  const int64_t rowBytes = TiffRowBytes(w, s, info_.BitsPerSample);
+  std::vector<uint8_t> buf;
+  TTiffRowState st;
+  for (size_t i = 0; i < info_.StripOffsets.size(); ++i) {
+    const int64_t first = static_cast<int64_t>(i) * rps;
+    if (first >= h) break;
+    const int64_t rows = std::min(rps, h - first);
+    int64_t bytes;
+    ReadBlock(info_.StripOffsets, info_.StripByteCounts, i, w, rows, buf, bytes);
+    st.Begin(buf.data(), bytes, w);
+    for (int64_t r = 0; r < rows; ++r) {
+      const uint8_t* row = DecodeTIFFRow(st, rowBytes, w, s, info_);
+      if (row == nullptr) {
+        st.End(info_);
+        Fail("strip data ends early or cannot be decoded");
+        return;
+      }
+      StoreRow(row, first + r, 0, w);
+      if (!RowDone()) {
+        st.End(info_);
+        return;
+      }
+    }
+    st.End(info_);
+  }
+}
+
+void TDecoder::PlanarStrips() {
+  const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
+  const int s = info_.SamplesPerPixel;
+  const int64_t planeBytes = TiffRowBytes(w, 1, 8);
+  const size_t groups = info_.StripOffsets.size() / static_cast<size_t>(s);
+  std::vector<std::vector<uint8_t>> bufs(static_cast<size_t>(s));
+  std::vector<TTiffRowState> st(static_cast<size_t>(s));
+  std::vector<uint8_t> row(static_cast<size_t>(w * s));
+  auto endAll = [&] {
+    for (auto& p : st) p.End(info_);
+  };
+  for (size_t i = 0; i < groups; ++i) {
+    const int64_t first = static_cast<int64_t>(i) * rps;
+    if (first >= h) break;
+    const int64_t rows = std::min(rps, h - first);
+    for (int p = 0; p < s; ++p) {
+      int64_t bytes;
+      ReadBlock(info_.StripOffsets, info_.StripByteCounts, i + static_cast<size_t>(p) * groups, w, rows,
+                bufs[static_cast<size_t>(p)], bytes);
+      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w);
+    }
+    for (int64_t r = 0; r < rows; ++r) {
+      for (int p = 0; p < s; ++p) {
+        const uint8_t* plane = DecodeTIFFRow(st[static_cast<size_t>(p)], planeBytes, w, 1, info_);
+        if (plane == nullptr) {
+          endAll();
+          Fail("strip data ends early or cannot be decoded");
+          return;
+        }
+        for (int64_t x = 0; x < w; ++x) row[static_cast<size_t>(x * s + p)] = plane[x];
+      }
+      StoreRow(row.data(), first + r, 0, w);
+      if (!RowDone()) {
+        endAll();
+        return;
+      }
+    }
+    endAll();
+  }
+}
+
+void TDecoder::Tiles() {
+  const bool own = !info_.TileOffsets.empty();
+  const std::vector<uint32_t>& offsets = own ? info_.TileOffsets : info_.StripOffsets;
+  const std::vector<uint32_t>& counts = own ? info_.TileByteCounts : info_.StripByteCounts;
+  const int64_t w = info_.ImageWidth, h = info_.ImageLength, tw = info_.TileWidth, th = info_.TileLength;
+  const int s = info_.SamplesPerPixel;
+  const int64_t rowBytes = TiffRowBytes(tw, s, info_.BitsPerSample);
+  const int64_t across = (w + tw - 1) / tw;
+  const int64_t down = (h + th - 1) / th;
+  std::vector<uint8_t> buf;
+  TTiffRowState st;
+  for (size_t i = 0; i < offsets.size() && static_cast<int64_t>(i) < across * down; ++i) {
+    const int64_t col = static_cast<int64_t>(i) % across * tw;
+    const int64_t top = static_cast<int64_t>(i) / across * th;
+    int64_t bytes;
+    ReadBlock(offsets, counts, i, tw, std::min(th, h - top), buf, bytes);
+    st.Begin(buf.data(), bytes, tw);
+    const int64_t visible = std::min(tw, w - col);
+    for (int64_t r = 0; r < th && top + r < h; ++r) {
+      const uint8_t* row = DecodeTIFFRow(st, rowBytes, tw, s, info_);
+      if (row == nullptr) {
+        st.End(info_);
+        Fail("tile data ends early or cannot be decoded");
+        return;
+      }
+      StoreRow(row, top + r, col, visible);
+      if (!RowDone()) {
+        st.End(info_);
+        return;
+      }
+    }
+    st.End(info_);
+  }
+}
+
+void TDecoder::Run() {
+  if (const char* why = TiffPixelProblem(info_, size_)) {
+    Fail(why);
+    return;
+  }
+  layout_ = TiffLayoutOf(info_);
+  const int64_t w = info_.ImageWidth, h = info_.ImageLength;
+  const TIEBitmapFormat format = layout_ == tlBilevel ? ibf1Bit : ibf24RGB;
+  job_.Bitmap.Allocate(static_cast<int>(w), static_cast<int>(h), format);
+  if (!job_.Bitmap.HasStorage()) {
+    Fail("no memory for the image");
+    return;
+  }
+  for (int64_t y = 0; y < h; ++y) std::memset(job_.Bitmap.ScanLine(static_cast<int>(y)), 0, static_cast<size_t>(job_.Bitmap.RowLen()));
+  // Alpha only where the layout carries it.
+  const bool alphaLayout = (layout_ == tlRGB8 && info_.SamplesPerPixel == 4) || layout_ == tlPaletteAlpha;
+  if (!alphaLayout) job_.Mask = nullptr;
+  if (job_.Mask != nullptr) job_.Mask->SetAllMaximum(false);
+  job_.Progress.per = 100.0 / static_cast<double>(h);
+  if (info_.Tiled()) Tiles();
+  else if (info_.PlanarConfiguration == 2 && info_.SamplesPerPixel > 1) PlanarStrips();
+  else Strips();
+}
+
+}  // namespace
+
+const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t streamSize) {
+  const int64_t w = info.ImageWidth, h = info.ImageLength;
+  if (w <= 0 || h <= 0) return "image has no size";
+  if (!ImageSizeAllowed(w, h)) return "image too large";
+  const TTiffLayout layout = TiffLayoutOf(info);
+  if (layout == tlUnsupported) return "unsupported sample layout";
+  const int c = info.Compression;
+  if (c != 1 && c != 5 && c != 32773 && !IsFax(c)) return "unsupported compression";
+  if (IsFax(c) && layout != tlBilevel) return "CCITT compression of a page that is not bilevel";
+  const bool planar = info.PlanarConfiguration == 2 && info.SamplesPerPixel > 1;
+  if (info.Tiled()) {
+    if (planar) return "tiles with separate planes";
+    if (info.TileWidth <= 0 || info.TileLength <= 0 || !ImageSizeAllowed(info.TileWidth, info.TileLength))
+      return "bad tile size";
+    if (info.TileOffsets.empty() && info.StripOffsets.empty()) return "no tile offsets";
+    if (!Justified(info, streamSize, info.TileWidth, info.TileLength)) return "tile larger than the file can hold";
+  } else {
+    if (info.StripOffsets.empty()) return "no strip offsets";
+    if (planar && info.BitsPerSample != 8) return "separate planes of this depth";
+  }
+  if (!Justified(info, streamSize, w, h)) return "image larger than the file can hold";
+  return nullptr;
+}
+
+void DecodeTiffPixels(TTiffPixelJob& job) {
+  TDecoder d(job);
+  d.Run();
+}
