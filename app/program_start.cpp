@@ -1,13 +1,15 @@
 #include "app/program_start.h"
 
 #include "codecs/install_codecs.h"
+#include "codecs/lzw/lzw_install.h"
 #include "dialogs/word_table.h"
 #include "io/format_registry.h"
 #include "platform/system_info.h"
 
 void InstallLzwCoders() {
-  // The GIF work installs DefaultGifLzwDecompress/Compress and DefaultTiffLzwDecompress/
-  // Compress here; until then the library's empty slots stand.
+  // The library starts with empty LZW slots; the application brings its own coder, so GIF
+  // files and LZW TIFF pages load and save.
+  IEInstallLzwCoders();
 }
 
 void InitProcessState() {

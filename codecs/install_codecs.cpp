@@ -1,6 +1,7 @@
 #include "codecs/install_codecs.h"
 
 #include "codecs/bmp/bmp_install.h"
+#include "codecs/gif/gif_install.h"
 #include "codecs/jpeg/jpeg_install.h"
 #include "codecs/jpeg2000/jpeg2000_install.h"
 #include "codecs/pcx/pcx_install.h"
@@ -21,5 +22,6 @@ void IEInstallCodecs() {
   IEInstallPXMCodec();  // also ICO and CUR
   IEInstallJPEG2000Codec();
   IEInstallTIFFCodec();  // also the EXIF block reader of JPEG loads
+  IEInstallGIFCodec();  // reads and writes only once an LZW coder is installed
   RefreshGIFEntry();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codecs/install_codecs.h"
+#include "codecs/lzw/lzw_install.h"
 #include "image/ie_bitmap.h"
 #include "io/image_io.h"
 #include "platform/errors.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
 
+  IEInstallLzwCoders();  // before the parameters are made: they copy the default slots
   IEInstallCodecs();
   ZIzaraRuDO io;
   TIEBitmap standalone;  // a stand-alone target keeps an alpha mask that comes with the image

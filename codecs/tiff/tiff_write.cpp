@@ -389,8 +389,11 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
     out.Write(&zero, 1);
   }
   const uint32_t ifd = out.Offset();
-  out.U16(static_cast<uint16_t>(e.List().size()));
-  for (const TEntry& t : e.List()) {
+  // Readers require a directory sorted by tag; Predictor (317) would otherwise come after 279.
+  std::vector<TEntry> entries = e.List();
+  std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.Tag < b.Tag; });
+  out.U16(static_cast<uint16_t>(entries.size()));
+  for (const TEntry& t : entries) {
     out.U16(t.Tag);
     out.U16(t.Type);
     out.U32(t.Count);

@@ -42,11 +42,14 @@ TEST(ProgramStart, ProcessStateBeforeTheFirstWindow) {
   EXPECT_EQ(std::string(kApplicationTitle), "Quorvel - Zentrix");
   EXPECT_EQ(FormatCount(), 14);
   EXPECT_GT(DefaultDpiX, 0);
-  // No LZW coder in this build: the slots stay empty and GIF cannot be read.
-  EXPECT_EQ(DefaultGifLzwDecompress, nullptr);
-  EXPECT_EQ(DefaultTiffLzwDecompress, nullptr);
+  // The application installs its LZW coder, so GIF is offered for reading and writing.
+  EXPECT_NE(DefaultGifLzwDecompress, nullptr);
+  EXPECT_NE(DefaultGifLzwCompress, nullptr);
+  EXPECT_NE(DefaultTiffLzwDecompress, nullptr);
+  EXPECT_NE(DefaultTiffLzwCompress, nullptr);
   ASSERT_NE(FindFormatByType(ftGIF), nullptr);
-  EXPECT_EQ(FindFormatByType(ftGIF)->Reader, nullptr);
+  EXPECT_NE(FindFormatByType(ftGIF)->Reader, nullptr);
+  EXPECT_NE(FindFormatByType(ftGIF)->Writer, nullptr);
   EXPECT_EQ(GetWord(0, msEnglish), "Preview");
 }
 
