@@ -1,5 +1,5 @@
 // TIFF decoding: an A4 page at 300 dpi (2480 x 3508) in G4, G3 two-dimensional and PackBits,
-// and a 4000 x 3000 uncompressed RGB page. libtiff (no development files here) is measured
+// a 4000 x 3000 RGB page uncompressed and in LZW with Predictor 2 (the application's coder). libtiff (no development files here) is measured
 // through its command-line tool: the process time of `tiffcp -c none` on the same file, which
 // decodes and writes the page uncompressed; it is an upper bound of libtiff's decode time.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "codecs/lzw/lzw_install.h"
 #include "codecs/tiff/tiff_codec.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
@@ -63,11 +64,13 @@ std::string Encode(TIEBitmap& bmp, TIETiffCompression c, bool bilevel) {
 }
 
 const std::string& File(int which) {
-  static const std::array<std::string, 4> files = [] {
+  static const std::array<std::string, 5> files = [] {
+    IEInstallLzwCoders();  // before any parameters record is made: records copy the slots
     auto page = Page();
     auto rgb = Rgb();
-    return std::array<std::string, 4>{Encode(*page, ioTiffG4Fax, true), Encode(*page, ioTiffG3Fax2D, true),
-                                      Encode(*page, ioTiffPackBits, true), Encode(*rgb, ioTiffUncompressed, false)};
+    return std::array<std::string, 5>{Encode(*page, ioTiffG4Fax, true), Encode(*page, ioTiffG3Fax2D, true),
+                                      Encode(*page, ioTiffPackBits, true), Encode(*rgb, ioTiffUncompressed, false),
+                                      Encode(*rgb, ioTiffLZW, false)};
   }();
   return files[static_cast<size_t>(which)];
 }
@@ -112,8 +115,10 @@ BENCHMARK_CAPTURE(Decode, A4_G4, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, A4_G3_2D, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, A4_PackBits, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, RGB_4000x3000_None, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, RGB_4000x3000_LZW_Predictor, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Libtiff, A4_G4_tiffcp, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Libtiff, A4_G3_2D_tiffcp, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Libtiff, A4_PackBits_tiffcp, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Libtiff, RGB_4000x3000_None_tiffcp, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libtiff, RGB_4000x3000_LZW_Predictor_tiffcp, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
