@@ -63,4 +63,39 @@ TEST(TiffLzw, WrittenPagesPassTiffinfoAndReadTheSameInLibtiff) {
   EXPECT_EQ(CountDifferences(*back.Bitmap, ReadPnm(ref)), 0);
 }
 
+TEST(TiffLzw, LibtiffLzwPagesWithAndWithoutPredictorReadExactly) {
+  if (!HaveTool("tiffcp")) GTEST_SKIP() << "libtiff-tools missing";
+  LzwSlots slots;
+  TempDir dir;
+  TIEBitmap bmp;
+  bmp.Allocate(211, 53, ibf24RGB);
+  for (int y = 0; y < 53; ++y)
+    for (int x = 0; x < 211; ++x) {
+      uint8_t* p = bmp.ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(x + y);
+      p[1] = static_cast<uint8_t>((x / 7) * 9);
+      p[2] = static_cast<uint8_t>(y * 5);
+    }
+  TIOParamsVals p(nullptr);
+  p.TiffCompression = ioTiffUncompressed;
+  bool aborting = false;
+  SaveBytes(dir.Path("plain.tif"), WriteTiffBytes(bmp, p, &aborting));
+  ASSERT_FALSE(aborting);
+  for (const char* mode : {"lzw", "lzw:2"}) {
+    SCOPED_TRACE(mode);
+    const std::string out = dir.Path(std::string("libtiff-") + (mode[3] ? "pred" : "plain") + ".tif");
+    ASSERT_EQ(RunTool(std::string("tiffcp -r 7 -c ") + mode + " '" + dir.Path("plain.tif") + "' '" + out + "'"), 0);
+    const TiffRead back = ReadTiffBytes(FileBytes(out));
+    ASSERT_FALSE(back.Aborting) << back.Reason;
+    EXPECT_EQ(back.Params->TiffCompression, ioTiffLZW);
+    int64_t diff = 0;
+    for (int y = 0; y < 53; ++y)
+      for (int x = 0; x < 211; ++x) {
+        const TIERGB a = bmp.GetPixelRGB(x, y), b = back.Pixel(x, y);
+        diff += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(diff, 0);
+  }
+}
+
 }  // namespace
