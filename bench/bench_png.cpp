@@ -27,16 +27,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
 // Smooth gradients and broad waves with a little grain; the alpha is a soft vignette.
-TIEBitmap& Photo() {
-  static std::unique_ptr<TIEBitmap> bmp = [] {
-    auto b = std::make_unique<TIEBitmap>();
-    b->SetStorage(ibsMemory);
-    b->Allocate(kWidth, kHeight, ibf24RGB);
-    FillSyntheticPhoto(kWidth, kHeight, TGrain::Strong, [&](int y) { return b->ScanLine(y); });
-    return b;
-  }();
-  return *bmp;
-}
+TIEBitmap& Photo() { return SyntheticPhotoBitmap(kWidth, kHeight, TGrain::Strong); }
 
 TIEMask& Vignette() {
   static std::unique_ptr<TIEMask> mask = [] {

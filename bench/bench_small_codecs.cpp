@@ -24,16 +24,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
 // Smooth gradients with a little grain, so run-length coding finds some runs but not many.
-TIEBitmap& Photo() {
-  static std::unique_ptr<TIEBitmap> bmp = [] {
-    auto b = std::make_unique<TIEBitmap>();
-    b->SetStorage(ibsMemory);
-    b->Allocate(kWidth, kHeight, ibf24RGB);
-    FillSyntheticPhoto(kWidth, kHeight, TGrain::Faint, [&](int y) { return b->ScanLine(y); });
-    return b;
-  }();
-  return *bmp;
-}
+TIEBitmap& Photo() { return SyntheticPhotoBitmap(kWidth, kHeight, TGrain::Faint); }
 
 enum TKind { kPcxRle, kTgaRle, kTgaRaw, kP6 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+
+#include "image/ie_bitmap.h"
 
 // Strong grain spreads colours like a photo (-8..7 per pixel); faint grain leaves long runs
 // for run-length coders to find (+1 on a quarter of the pixels).
@@ -25,4 +28,18 @@ void FillSyntheticPhoto(int w, int h, TGrain grain, RowAt rowAt) {
       p[0] = ch(128 + 100 * std::sin(fx * 3.0 + fy * 4.0));
     }
   }
+}
+
+// A w x h ibf24RGB synthetic photo held in memory, made on first use (one per grain; every
+// caller in a program asks for the same size).
+inline TIEBitmap& SyntheticPhotoBitmap(int w, int h, TGrain grain) {
+  static std::unique_ptr<TIEBitmap> cache[2];
+  std::unique_ptr<TIEBitmap>& b = cache[grain == TGrain::Strong ? 0 : 1];
+  if (!b) {
+    b = std::make_unique<TIEBitmap>();
+    b->SetStorage(ibsMemory);
+    b->Allocate(w, h, ibf24RGB);
+    FillSyntheticPhoto(w, h, grain, [&](int y) { return b->ScanLine(y); });
+  }
+  return *b;
 }

@@ -52,6 +52,10 @@ void StretchNearest(TIEBitmap& src, TIEBitmap& dst) {
 void ZIzaraRuDO::AdjustDPI() {
   TIOParamsVals& p = *params_;
   if (p.DpiX == p.DpiY || p.DpiX <= 0 || p.DpiY <= 0 || iebitmap_ == nullptr) return;
+  // Both resolutions come from the file: a lying pair must not ask for a gigantic stretch.
+  constexpr double kMaxStretch = 16.0;
+  const double ratio = static_cast<double>(p.DpiX) / p.DpiY;
+  if (ratio > kMaxStretch || ratio < 1.0 / kMaxStretch) return;
   int nw = p.Width, nh = p.Height;
   if (p.Height < p.Width) {
     nh = static_cast<int>(std::trunc(static_cast<double>(p.Height) / p.DpiY * p.DpiX));

@@ -9,6 +9,7 @@
 #include "codecs/bmp/bmp_rle.h"
 #include "codecs/common/byte_reader.h"
 #include "codecs/common/size_check.h"
+#include "codecs/common/working_bitmap.h"
 #include "codecs/quantize/quantizer.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
@@ -32,24 +33,6 @@ int OutputBits(const TIOParamsVals& p) {
 }
 
 int Luma(const TIERGB& c) { return static_cast<int>(std::nearbyint((21.0 * c.r + 71.0 * c.g + 8.0 * c.b) / 100.0)); }
-
-// Answers whether the 24-bit image holds exactly two colours, and which.
-bool FindTwoColours(TIEBitmap& bmp, TIERGB& first, TIERGB& second) {
-  int found = 0;
-  const int w = bmp.Width();
-  for (int y = 0; y < bmp.Height(); ++y) {
-    const uint8_t* s = bmp.ScanLine(y);
-    for (int x = 0; x < w; ++x, s += 3) {
-      const TIERGB c{s[0], s[1], s[2]};
-      if (found > 0 && c == first) continue;
-      if (found > 1 && c == second) continue;
-      if (found == 2) return false;
-      (found == 0 ? first : second) = c;
-      ++found;
-    }
-  }
-  return found == 2;
-}
 
 // How the rows of one write are produced.
 struct TBmpRows {
@@ -111,7 +94,9 @@ bool PrepareRows(TIEBitmap& bmp, TIOParamsVals& params, TBmpRows& r) {
     TIERGB a, b;
     if (is1) {
       r.table = {CreateRGB(0, 0, 0), CreateRGB(255, 255, 255)};
-    } else if (FindTwoColours(bmp, a, b)) {
+    } else if (TIERGB two[2]; DistinctColors(bmp, two) == 2) {
+      a = two[0];
+      b = two[1];
       r.twoColours = true;
       if (Luma(b) < Luma(a)) std::swap(a, b);
       r.dark = a;

@@ -18,7 +18,8 @@ std::unique_ptr<TIEBitmap> ConvertedCopy(TIEBitmap& source, TIEBitmapFormat form
   return copy;
 }
 
-// Finds the distinct colours of a 24-bit bitmap, stopping at the third.
+}  // namespace
+
 int DistinctColors(TIEBitmap& bmp, TIERGB found[2]) {
   int n = 0;
   const int w = bmp.Width();
@@ -34,8 +35,6 @@ int DistinctColors(TIEBitmap& bmp, TIERGB found[2]) {
   }
   return n;
 }
-
-}  // namespace
 
 TIEBitmap& OneBitWorking(TIEBitmap& source, std::unique_ptr<TIEBitmap>& holder, TIERGB colors[2], bool& reduced) {
   reduced = false;

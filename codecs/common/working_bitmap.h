@@ -7,6 +7,10 @@
 
 class TIEBitmap;
 
+// The distinct colours of an ibf24RGB bitmap in order of first appearance, counting no
+// further than 3 (3 means "more than two"); found[] receives the first two.
+int DistinctColors(TIEBitmap& bmp, TIERGB found[2]);
+
 // The one-bit bitmap to write. An ibf1Bit source is answered as it is. A source with exactly
 // two distinct colours becomes one bit with the darker colour (by (21R + 71G + 8B) / 100,
 // rounded) as 0 and the lighter as 1; `colors` then holds those two and `reduced` is true.

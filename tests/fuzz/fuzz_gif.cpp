@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/gif/gif_codec.h"
 #include "codecs/lzw/lzw_install.h"
 #include "codecs/lzw/tiff_lzw.h"
@@ -16,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    SetIEMaxImageBytes(256 << 20);
+    FuzzLimitMemory();
     IEInstallLzwCoders();
     return true;
   }();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/pxm/ico_codec.h"
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
@@ -12,11 +13,7 @@
 #include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    SetIEMaxImageBytes(256 << 20);
-    return true;
-  }();
-  (void)limited;
+  FuzzLimitMemory();
   {
     TMemoryViewStream probe(data, size);
     IsICO(probe);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/jpeg/jpeg_codec.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
@@ -10,22 +11,14 @@
 #include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    SetIEMaxImageBytes(256 << 20);
-    return true;
-  }();
-  (void)limited;
+  FuzzLimitMemory();
   // The last byte picks the options so the JPEG itself can stay intact at the front.
   const uint8_t options = size > 0 ? data[size - 1] : 0;
 
   TMemoryViewStream header(data, size);
-  TIOParamsVals headerParams(nullptr);
-  TIEBitmap untouched;
-  bool headerAborting = false;
-  TProgressRec headerProgress;
-  headerProgress.Aborting = &headerAborting;
-  ReadJPEG(header, untouched, headerParams, true, headerProgress);
-  if (untouched.Width() != 0) std::abort();  // a header-only read must not allocate
+  TFuzzRead head;
+  ReadJPEG(header, head.Bitmap, head.Params, true, head.Progress);
+  if (head.Bitmap.Width() != 0) std::abort();  // a header-only read must not allocate
 
   TMemoryViewStream s(data, size);
   TIOParamsVals params(nullptr);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/jpeg2000/jpeg2000_codec.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
@@ -10,20 +11,12 @@
 #include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    SetIEMaxImageBytes(256 << 20);
-    return true;
-  }();
-  (void)limited;
+  FuzzLimitMemory();
 
   TMemoryViewStream header(data, size);
-  TIOParamsVals headerParams(nullptr);
-  TIEBitmap untouched;
-  bool headerAborting = false;
-  TProgressRec headerProgress;
-  headerProgress.Aborting = &headerAborting;
-  ReadJ2000(header, untouched, headerParams, true, headerProgress);
-  if (untouched.Width() != 0) std::abort();  // a header-only read must not allocate
+  TFuzzRead head;
+  ReadJ2000(header, head.Bitmap, head.Params, true, head.Progress);
+  if (head.Bitmap.Width() != 0) std::abort();  // a header-only read must not allocate
 
   TMemoryViewStream s(data, size);
   TIOParamsVals params(nullptr);

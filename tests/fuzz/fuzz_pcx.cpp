@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/pcx/pcx_codec.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
@@ -10,11 +11,7 @@
 #include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    SetIEMaxImageBytes(256 << 20);
-    return true;
-  }();
-  (void)limited;
+  FuzzLimitMemory();
   const int64_t n = static_cast<int64_t>(size);
   for (int64_t length : {n, n / 2, int64_t{0}}) {
     TMemoryViewStream stream(data, size);

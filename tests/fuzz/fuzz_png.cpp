@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/png/png_codec.h"
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
@@ -22,11 +23,7 @@ void Read(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TIEAlphaSlo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    SetIEMaxImageBytes(256 << 20);
-    return true;
-  }();
-  (void)limited;
+  FuzzLimitMemory();
   const bool compose = size > 0 && (data[size - 1] & 1) != 0;
   TMemoryViewStream stream(data, size);
   TIEBitmap bitmap;

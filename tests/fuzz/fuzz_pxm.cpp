@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/fuzz/fuzz_common.h"
 #include "codecs/pxm/pxm_codec.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
@@ -10,11 +11,7 @@
 #include "platform/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool limited = [] {
-    SetIEMaxImageBytes(256 << 20);
-    return true;
-  }();
-  (void)limited;
+  FuzzLimitMemory();
   {
     TMemoryViewStream probe(data, size);
     IsPXM(probe);

@@ -327,6 +327,18 @@ TEST(IODispatch, AdjustDpiMakesPixelsSquare) {
   }
 }
 
+TEST(IODispatch, AdjustDpiRefusesAbsurdResolutionPairs) {
+  FixtureCodecScope fixture({ftBMP});
+  TMemoryStream ms = StreamOf(FixtureBytes(300, 200, 1, 60000));
+  ZIzaraRuDO io;
+  io.SetAutoAdjustDPI(true);
+  io.LoadFromStreamBMP(ms);  // a 60000:1 stretch would ask for 12 million rows
+  EXPECT_EQ(io.IEBitmap()->Width(), 300);
+  EXPECT_EQ(io.IEBitmap()->Height(), 200);
+  EXPECT_EQ(io.Params().DpiX, 1);
+  EXPECT_EQ(io.Params().DpiY, 60000);
+}
+
 TEST(IODispatch, NearestAdjustTakesTruncatedSourcePixels) {
   FixtureCodecScope fixture({ftBMP});
   TMemoryStream ms = StreamOf(FixtureBytes(10, 20, 100, 300));
