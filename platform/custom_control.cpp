@@ -45,6 +45,11 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
   drawFrame(&p);
 }
 
+void TControlWidget::changeEvent(QEvent* e) {
+  QFrame::changeEvent(e);
+  if (owner_ != nullptr && e->type() == QEvent::PaletteChange) owner_->PaletteChanged();
+}
+
 void TControlWidget::resizeEvent(QResizeEvent* e) {
   QFrame::resizeEvent(e);
   if (owner_ == nullptr) return;

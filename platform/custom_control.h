@@ -88,6 +88,9 @@ class TCustomControl {
   void Repaint();
   // Recomputes what the control shows; the toolkit delivers pending paints by itself.
   virtual void Update() {}
+  // Told when the colours the control draws with may have changed (the toolkit's palette, which
+  // system colours resolve from).
+  virtual void PaletteChanged() { Invalidate(); }
 
   // The drawing surface of the client area; it draws only while Paint runs.
   TCanvas& Canvas();

@@ -29,6 +29,7 @@ class TControlWidget : public QFrame {
     QFrame::showEvent(e);
   }
   void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void enterEvent(QEnterEvent* e) override {
     QFrame::enterEvent(e);

@@ -31,6 +31,12 @@ enum TResampleFilter : uint8_t {
 // source must be 24-bit; destination is made 24-bit.
 void ResampleColor(TBitmap& source, TBitmap& destination, TResampleFilter filter, void* Sender = nullptr,
                    const TIEProgressEvent& OnProgress = {});
+// The rectangle (sx, sy, sw, sh) of a 24-bit bitmap, resampled with a kernel filter into dw by
+// dh pixels written at rows[y] + 3 * dx for y = 0 .. dh - 1: the result of ResampleColor on the
+// rectangle copied out, without the copy. Answers false, writing nothing, for a rectangle not
+// inside the bitmap, a filter without a kernel, or a source under 2 pixels both ways.
+bool ResampleColorRect(const TBitmap& source, int sx, int sy, int sw, int sh, uint8_t* const* rows, int dx, int dw, int dh,
+                       TResampleFilter filter);
 // source must be ibf24RGB with storage; a destination in another format is reallocated as
 // ibf24RGB at its own size.
 void ResampleIEBitmap(TIEBitmap& source, TIEBitmap& destination, TResampleFilter filter, void* Sender = nullptr,

@@ -36,6 +36,25 @@ void ResampleColor(TBitmap& source, TBitmap& destination, TResampleFilter filter
   FilteredResize(SourcePlane(source), TargetPlane(destination, false), filter, Sender, OnProgress);
 }
 
+bool ResampleColorRect(const TBitmap& source, int sx, int sy, int sw, int sh, uint8_t* const* rows, int dx, int dw, int dh,
+                       TResampleFilter filter) {
+  if (source.PixelFormat() != pf24bit || !HasResampleKernel(filter) || rows == nullptr || dx < 0) return false;
+  if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx > source.Width() - sw || sy > source.Height() - sh) return false;
+  TSourcePlane src;
+  src.width = sw;
+  src.height = sh;
+  src.channels = 3;
+  src.stable = true;
+  src.row = [&source, sx, sy](int y) -> const uint8_t* { return source.ScanLine(sy + y) + 3 * size_t(sx); };
+  TTargetPlane dst;
+  dst.width = dw;
+  dst.height = dh;
+  dst.channels = 3;
+  dst.stable = true;
+  dst.row = [rows, dx](int y) { return rows[y] + 3 * size_t(dx); };
+  return FilteredResize(src, dst, filter, nullptr, {});
+}
+
 void ResampleIEBitmap(TIEBitmap& source, TIEBitmap& destination, TResampleFilter filter, void* Sender,
                       const TIEProgressEvent& OnProgress) {
   if (source.PixelFormat() != ibf24RGB || !source.HasStorage()) return;

@@ -103,6 +103,8 @@ class VOviroZuZadi : public TIEView {
   // The fast renderer (ZoomFilter rfNone) into a 24-bit bitmap through its row table.
   void FastRender(TBitmap& target, uint8_t* const* rows, const TRect& rect);
   const TBitmap& BackBuffer() const { return *back_; }
+  // System colours in the backgrounds resolve anew: the buffer is rendered again.
+  void PaletteChanged() override;
   // Drives the delay countdown; its Fire runs one tick now.
   TTimer& Timer() { return timer_; }
   int DelayCounter() const { return delay_; }

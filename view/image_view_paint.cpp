@@ -154,6 +154,11 @@ void VOviroZuZadi::RenderFiltered(const TIEPixelTarget& target) {
   const int sw = std::min(g_.srcW, W - sx), sh = std::min(g_.srcH, H - sy);
   if (DW <= 0 || DH <= 0 || sw <= 0 || sh <= 0) return;
   const bool mono = bitmap_->PixelFormat() == pf1bit;
+  // A colour picture resamples straight into the target when its rectangle lies inside the clip.
+  const TRect dest{L, T, L + DW, T + DH};
+  if (!mono && IEClipped(target, dest) == dest &&
+      ResampleColorRect(*bitmap_, sx, sy, sw, sh, target.rows + T, L, DW, DH, zoomfilter_))
+    return;
   if (g_.zoom > 100 || !mono) {
     TBitmap part;
     TBitmap* src = bitmap_.get();
@@ -185,6 +190,11 @@ void VOviroZuZadi::DrawPixelGrid(const TIEPixelTarget& target) {
   const int y1 = BitmapToClientY(g_.srcY), y2 = BitmapToClientY(g_.srcY + g_.srcH);
   for (int r = g_.srcY; r <= g_.srcY + g_.srcH; ++r) IEInvertHLine(target, x1, x2, BitmapToClientY(r));
   for (int c = g_.srcX; c <= g_.srcX + g_.srcW; ++c) IEInvertVLine(target, BitmapToClientX(c), y1, y2);
+}
+
+void VOviroZuZadi::PaletteChanged() {
+  stale_ = true;
+  Invalidate();
 }
 
 void VOviroZuZadi::Tick() {

@@ -109,7 +109,10 @@ TEST(Filtered, EdgeMirrorsDifferOnTheTwoSides) {
   EXPECT_EQ(out.px[6], 33);
 }
 
-const SizeCase kModelSizes[] = {{37, 23, 91, 50}, {91, 50, 37, 23}, {40, 31, 17, 64}, {2, 9, 5, 1}, {9, 1, 4, 6}};
+// The last two reduce by about as much as a large photo fitted to a window, by rows and
+// columns whose contributors run up to the last source pixel.
+const SizeCase kModelSizes[] = {{37, 23, 91, 50}, {91, 50, 37, 23}, {40, 31, 17, 64}, {2, 9, 5, 1},
+                                {9, 1, 4, 6},     {203, 135, 55, 37}, {64, 3, 17, 2}};
 
 TEST(Filtered, ColorMatchesThePlainModel) {
   for (TResampleFilter f : KernelFilters())
@@ -164,6 +167,68 @@ TEST(Filtered, TwoThreadsGiveTheSingleThreadedResult) {
       const TRefImage two = ColorResize(src, s.dw, s.dh, f);
       EXPECT_EQ(one.px, two.px) << int(f);
     }
+}
+
+TEST(Filtered, WithAndWithoutProgressTheResultIsTheSame) {
+  // With a progress callback the whole intermediate is made first; without, rows on demand.
+  const TRefImage src = RandomImage(250, 170, 3, 12);
+  for (TResampleFilter f : {rfHermite, rfLanczos3, rfMitchell})
+    for (const SizeCase& s : {SizeCase{250, 170, 67, 45}, SizeCase{250, 170, 611, 402}}) {
+      TBitmap a, b, d1, d2;
+      ToBitmap(src, a);
+      ToBitmap(src, b);
+      FilledBitmap(d1, s.dw, s.dh, 0);
+      FilledBitmap(d2, s.dw, s.dh, 0);
+      ResampleColor(a, d1, f);
+      int calls = 0;
+      ResampleColor(b, d2, f, nullptr, [&](void*, int) { ++calls; });
+      EXPECT_GT(calls, 0);
+      EXPECT_EQ(FromBitmap(d1).px, FromBitmap(d2).px) << int(f) << " " << s.dw;
+    }
+}
+
+TEST(Filtered, RectangleResizeEqualsResizingTheCopiedRectangle) {
+  const TRefImage whole = RandomImage(120, 90, 3, 31);
+  TBitmap src;
+  ToBitmap(whole, src);
+  struct RectCase {
+    int sx, sy, sw, sh, dw, dh;
+  };
+  // Inside, touching the right and bottom edges, and the whole bitmap.
+  for (const RectCase& r : {RectCase{13, 7, 61, 40, 23, 15}, RectCase{59, 50, 61, 40, 140, 97},
+                            RectCase{0, 0, 120, 90, 31, 23}})
+    for (TResampleFilter f : {rfHermite, rfLanczos3, rfTriangle}) {
+      TRefImage part{r.sw, r.sh, 3, std::vector<uint8_t>(size_t(r.sw) * r.sh * 3)};
+      for (int y = 0; y < r.sh; ++y)
+        for (int x = 0; x < r.sw; ++x)
+          for (int c = 0; c < 3; ++c) part.at(x, y, c) = whole.at(r.sx + x, r.sy + y, c);
+      const TRefImage expected = ColorResize(part, r.dw, r.dh, f);
+      // Written at column 5 of a wider target whose other pixels must stay as they were.
+      TBitmap target;
+      FilledBitmap(target, r.dw + 9, r.dh, 44);
+      std::vector<uint8_t*> rows;
+      for (int y = 0; y < r.dh; ++y) rows.push_back(target.ScanLine(y));
+      ASSERT_TRUE(ResampleColorRect(src, r.sx, r.sy, r.sw, r.sh, rows.data(), 5, r.dw, r.dh, f));
+      const TRefImage got = FromBitmap(target);
+      for (int y = 0; y < r.dh; ++y)
+        for (int x = 0; x < r.dw + 9; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const uint8_t v = got.at(x, y, c);
+            if (x < 5 || x >= 5 + r.dw) ASSERT_EQ(v, 44) << x << "," << y;
+            else ASSERT_EQ(v, expected.at(x - 5, y, c)) << int(f) << " " << x << "," << y;
+          }
+    }
+  // Rectangles not inside the bitmap, and filters without a kernel, write nothing.
+  TBitmap target;
+  FilledBitmap(target, 10, 10, 44);
+  std::vector<uint8_t*> rows;
+  for (int y = 0; y < 10; ++y) rows.push_back(target.ScanLine(y));
+  EXPECT_FALSE(ResampleColorRect(src, 100, 0, 21, 10, rows.data(), 0, 10, 10, rfHermite));
+  EXPECT_FALSE(ResampleColorRect(src, -1, 0, 20, 10, rows.data(), 0, 10, 10, rfHermite));
+  EXPECT_FALSE(ResampleColorRect(src, 0, 85, 20, 6, rows.data(), 0, 10, 10, rfHermite));
+  EXPECT_FALSE(ResampleColorRect(src, 0, 0, 20, 10, rows.data(), 0, 10, 10, rfNone));
+  EXPECT_FALSE(ResampleColorRect(src, 0, 0, 20, 10, rows.data(), 0, 10, 10, rfFastLinear));
+  EXPECT_TRUE(Constant(FromBitmap(target), 44));
 }
 
 TEST(Filtered, ProgressFiguresPerSourceRowThenPerDestinationColumn) {

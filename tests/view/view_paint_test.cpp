@@ -1,7 +1,9 @@
 // Painting through the view's back buffer: backgrounds, exact copies and replication, alpha,
-// the pixel grid, the delayed zoom filter and the general renderer.
+// the pixel grid, the delayed zoom filter, the general renderer and palette changes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
 #include <cstring>
 
 #include "image/ie_mask.h"
@@ -235,4 +237,21 @@ TEST(ViewPaint, LockedViewsDoNotRenderAndPaintToMatchesTheBuffer) {
   out.SetSize(100, 100);
   v.PaintTo(out.Canvas());
   EXPECT_EQ(std::memcmp(out.Bits(), v.BackBuffer().ScanLine(0), out.ByteSize()), 0);
+}
+
+TEST(ViewPaint, PaletteChangeRendersSystemColoursAnew) {
+  ViewHost h(104, 84);
+  VOviroZuZadi& v = *h;
+  v.SetBackground(clBtnFace);
+  FillPattern24(*v.GetBitmap(), 20, 20);
+  Painted(v);
+  const QPalette old = QApplication::palette();
+  QPalette changed = old;
+  changed.setColor(QPalette::Button, QColor(12, 34, 56));
+  QApplication::setPalette(changed);
+  QApplication::processEvents();
+  v.Repaint();  // no Update: the palette change alone must make the buffer stale
+  const Rgb now = PixelAt(v.BackBuffer(), 90, 70);
+  QApplication::setPalette(old);
+  EXPECT_EQ(now, (Rgb{56, 34, 12}));
 }
