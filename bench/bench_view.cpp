@@ -1,5 +1,6 @@
 // The image view's renderers on a 6000 by 4000 24-bit picture in a 1920 by 1080 client: the
-// fast renderer at the fit zoom, 100 % and 300 %, a filtered repaint, and a drag of 100 steps.
+// fast renderer at the fit zoom, 100 % and 300 %, a filtered repaint at the fit zoom, 50 % and
+// 300 % beside the cost of reading the whole picture once, and a drag of 100 steps.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -70,9 +72,38 @@ void BM_FastRender(benchmark::State& state) {
   state.counters["zoom"] = s.view->Zoom();
 }
 
-void BM_FilteredRepaintHermiteAtFit(benchmark::State& state) {
+// What any filter at the fit zoom must at least do: read every byte of the picture once, on
+// both threads.
+void BM_ReadWholePictureFloor(benchmark::State& state) {
   Scene& s = TheScene();
-  s.view->SetZoom(s.view->GetFitZoom());
+  const TBitmap& b = *s.view->GetBitmap();
+  const size_t rowBytes = size_t(b.Width()) * 3;
+  for (auto _ : state) {
+    uint64_t sums[2] = {0, 0};
+    auto part = [&](int from, int to, uint64_t& sum) {
+      uint64_t acc = 0;
+      for (int y = from; y < to; ++y) {
+        const uint8_t* r = b.ScanLine(y);
+        for (size_t x = 0; x + 8 <= rowBytes; x += 8) {
+          uint64_t w;
+          std::memcpy(&w, r + x, 8);
+          acc ^= w;
+        }
+      }
+      sum = acc;
+    };
+    std::thread other(part, b.Height() / 2, b.Height(), std::ref(sums[1]));
+    part(0, b.Height() / 2, sums[0]);
+    other.join();
+    benchmark::DoNotOptimize(sums[0] + sums[1]);
+  }
+}
+
+// state.range(0): zoom in percent, 0 for the fit zoom.
+void BM_FilteredRepaintHermite(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.view->SetZoom(state.range(0) == 0 ? s.view->GetFitZoom() : static_cast<double>(state.range(0)));
+  s.view->SetViewOrigin(1000, 1000);
   s.view->SetDelayZoomFilter(false);
   s.view->SetZoomFilter(rfHermite);
   const TRect whole{0, 0, kClientW, kClientH};
@@ -83,6 +114,7 @@ void BM_FilteredRepaintHermiteAtFit(benchmark::State& state) {
   }
   s.view->SetZoomFilter(rfNone);
   state.counters["threads"] = ResampleThreadCount();
+  state.counters["zoom"] = s.view->Zoom();
 }
 
 void BM_DragHundredSteps(benchmark::State& state) {
@@ -104,7 +136,8 @@ void BM_DragHundredSteps(benchmark::State& state) {
 
 BENCHMARK(BM_MemcpyClientBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastRender)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FilteredRepaintHermiteAtFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholePictureFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilteredRepaintHermite)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragHundredSteps)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -13,3 +13,9 @@ bool FilteredResize(const TSourcePlane& src, const TTargetPlane& dst, TResampleF
 // Fast linear resize; same answer.
 bool FastLinearResize(const TSourcePlane& src, const TTargetPlane& dst, void* sender,
                       const TIEProgressEvent& progress);
+
+// Instruction sets the 24-bit horizontal pass uses: 0 plain loops, 1 SSE4.1, 2 AVX2. Starts at
+// the best the processor has; a request above that is lowered to it. Results do not depend on
+// it; tests and benchmarks set it to compare the paths.
+int ResampleSimdLevel();
+void SetResampleSimdLevel(int level);

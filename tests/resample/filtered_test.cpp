@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "resample/resample.h"
+#include "resample/resample_core.h"
 #include "resample_fixtures.h"
 
 namespace {
@@ -121,6 +122,25 @@ TEST(Filtered, ColorMatchesThePlainModel) {
       EXPECT_EQ(ColorResize(src, s.dw, s.dh, f).px, RefFiltered(src, s.dw, s.dh, f).px)
           << "filter " << int(f) << " " << s.sw << "x" << s.sh << "->" << s.dw << "x" << s.dh;
     }
+}
+
+TEST(Filtered, EveryInstructionSetGivesThePlainModel) {
+  // The vector paths read 8 or 16 bytes from a contributor's first pixel: sizes where those
+  // reads would cross the end of the row must fall back, not read past it.
+  const int best = ResampleSimdLevel();
+  for (int level = 0; level <= best; ++level) {
+    SetResampleSimdLevel(level);
+    EXPECT_EQ(ResampleSimdLevel(), level);
+    for (TResampleFilter f : {rfHermite, rfLanczos3, rfBSpline, rfNearest})
+      for (const SizeCase& s : {SizeCase{203, 135, 55, 37}, SizeCase{17, 5, 16, 5}, SizeCase{6, 4, 5, 3},
+                                SizeCase{40, 9, 97, 20}, SizeCase{333, 7, 41, 3}}) {
+        const TRefImage src = RandomImage(s.sw, s.sh, 3, 40 + f);
+        EXPECT_EQ(ColorResize(src, s.dw, s.dh, f).px, RefFiltered(src, s.dw, s.dh, f).px)
+            << "level " << level << " filter " << int(f) << " " << s.sw << "x" << s.sh << "->" << s.dw;
+      }
+  }
+  SetResampleSimdLevel(99);
+  EXPECT_EQ(ResampleSimdLevel(), best);
 }
 
 TEST(Filtered, MaskMatchesThePlainModel) {
