@@ -14,7 +14,8 @@ bool FilteredResize(const TSourcePlane& src, const TTargetPlane& dst, TResampleF
 bool FastLinearResize(const TSourcePlane& src, const TTargetPlane& dst, void* sender,
                       const TIEProgressEvent& progress);
 
-// Instruction sets the 24-bit horizontal pass uses: 0 plain loops, 1 SSE4.1, 2 AVX2. Starts at
+// Instruction sets the 24-bit horizontal pass uses: 0 plain loops, 1 SSE4.1, 2 AVX2, 3 AVX-512
+// with byte permutes and byte dot products. Starts at
 // the best the processor has; a request above that is lowered to it. Results do not depend on
 // it; tests and benchmarks set it to compare the paths.
 int ResampleSimdLevel();

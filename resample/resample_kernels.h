@@ -12,10 +12,10 @@ bool HasResampleKernel(TResampleFilter filter);
 // Nearest integer, halves to the even neighbour.
 double RoundEven(double x);
 
-// Hot loops are compiled twice, for AVX2 and for the baseline, and picked at run time. Not
+// Hot loops are compiled for AVX-512, AVX2 and the baseline, and picked at run time. Not
 // under the thread sanitizer: its runtime is not ready when the loader runs the resolvers.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define ZX_RESAMPLE_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZX_RESAMPLE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define ZX_RESAMPLE_CLONES
 #endif

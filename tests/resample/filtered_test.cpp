@@ -132,8 +132,11 @@ TEST(Filtered, EveryInstructionSetGivesThePlainModel) {
     SetResampleSimdLevel(level);
     EXPECT_EQ(ResampleSimdLevel(), level);
     for (TResampleFilter f : {rfHermite, rfLanczos3, rfBSpline, rfNearest})
+      // Reductions to about a half, a quarter, a sixth and a tenth give 4, 8, 16 and more
+      // contributors per output: every grouping of the widest kernel.
       for (const SizeCase& s : {SizeCase{203, 135, 55, 37}, SizeCase{17, 5, 16, 5}, SizeCase{6, 4, 5, 3},
-                                SizeCase{40, 9, 97, 20}, SizeCase{333, 7, 41, 3}}) {
+                                SizeCase{40, 9, 97, 20}, SizeCase{333, 7, 41, 3}, SizeCase{100, 5, 47, 3},
+                                SizeCase{300, 9, 50, 3}, SizeCase{500, 4, 70, 2}, SizeCase{61, 3, 29, 2}}) {
         const TRefImage src = RandomImage(s.sw, s.sh, 3, 40 + f);
         EXPECT_EQ(ColorResize(src, s.dw, s.dh, f).px, RefFiltered(src, s.dw, s.dh, f).px)
             << "level " << level << " filter " << int(f) << " " << s.sw << "x" << s.sh << "->" << s.dw;
