@@ -14,6 +14,7 @@
 #include "resample/resample_core.h"
 #include "resample/resample_horizontal.h"
 #include "resample/resample_parallel.h"
+#include "resample/resample_vertical.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ struct TFilteredJob {
   TContributorTable cols, rows;
   std::unique_ptr<THorizontalPass> horizontal;
   std::vector<uint32_t> rowMul32;  // ExactMul32 of every output row
+  int simd = 0;                    // ResampleSimdLevel when the job started
+  static constexpr uint32_t kVectorTaps = 64;
   size_t interStride = 0;  // dw x C samples
 
   // Source row y through the horizontal pass into out (interStride samples).
@@ -81,6 +84,14 @@ struct TFilteredJob {
     uint32_t k = rows.start[y];
     const uint32_t e = rows.start[y + 1];
     uint8_t* out = dst.Begin(y, scratch);
+    if (e - k <= kVectorTaps && rowMul32[y] != 0 && simd >= 3) {
+      const uint8_t* from[kVectorTaps];
+      for (uint32_t j = k; j < e; ++j) from[j - k] = interRow(rows.index[j]);
+      if (VerticalRowVector(from, rows.weight.data() + k, static_cast<int>(e - k), rowMul32[y], out, n, simd)) {
+        dst.End(y, out);
+        return;
+      }
+    }
     if (k == e) std::fill(acc, acc + n, 0);
     else StartRow(acc, interRow(rows.index[k]), rows.weight[k], n), ++k;
     for (; k + 1 < e; k += 2)
@@ -152,11 +163,12 @@ bool FilteredResize(const TSourcePlane& src, const TTargetPlane& dst, TResampleF
   const uint64_t interBytes = uint64_t(dw) * uint64_t(dst.channels) * uint64_t(sh);
   if (interBytes > IEMaxImageBytes() || interBytes > SIZE_MAX) return false;
   try {
-    TFilteredJob job{src, dst, BuildContributors(sw, dw, filter), BuildContributors(sh, dh, filter), {}, {}, 0};
+    TFilteredJob job{src, dst, BuildContributors(sw, dw, filter), BuildContributors(sh, dh, filter), {}, {}, 0, 0};
     job.interStride = static_cast<size_t>(dw) * static_cast<size_t>(dst.channels);
     job.rowMul32.resize(static_cast<size_t>(dh));
     for (int y = 0; y < dh; ++y) job.rowMul32[y] = ExactMul32(job.rows, y);
-    job.horizontal = std::make_unique<THorizontalPass>(job.cols, sw, dw, src.channels, g_simdLevel.load());
+    job.simd = g_simdLevel.load();
+    job.horizontal = std::make_unique<THorizontalPass>(job.cols, sw, dw, src.channels, job.simd);
     if (!progress) {
       // Each thread keeps its own ring; the rows on either side of the split are made twice.
       const int ring = job.RingRows();

@@ -1,6 +1,7 @@
 #include "resample/resample_horizontal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -137,7 +138,7 @@ ZX_AVX2 void WideRow(const TRowArgs& a) {
 }
 
 // A batch of outputs from one 128-byte window of the row: each sum (an output's channel) takes
-// D consecutive 32-bit lanes, 4 D bytes picked from the window by a byte permute and multiplied
+// D (1 to 4) consecutive 32-bit lanes, 4 D bytes picked from the window by a byte permute and multiplied
 // with signed 8-bit weights by a dot product of four; the D lanes are then added, the sums of
 // both registers gathered into one, divided through their multipliers and stored.
 template <int D>
@@ -164,9 +165,13 @@ ZX_AVX512 void BatchedRow(const TRowArgs& a, const TBatch* batches, size_t batch
     __m512i hi = _mm512_dpbusd_epi32(_mm512_setzero_si512(),
                                      _mm512_permutex2var_epi8(w0, _mm512_loadu_si512(tab + 64), w1),
                                      _mm512_loadu_si512(tab + 192));
-    if constexpr (D >= 2) {
+    if constexpr (D == 2 || D == 4) {
       lo = _mm512_add_epi32(lo, _mm512_srli_epi64(lo, 32));
       hi = _mm512_add_epi32(hi, _mm512_srli_epi64(hi, 32));
+    }
+    if constexpr (D == 3) {
+      lo = _mm512_add_epi32(_mm512_add_epi32(lo, _mm512_alignr_epi32(lo, lo, 1)), _mm512_alignr_epi32(lo, lo, 2));
+      hi = _mm512_add_epi32(_mm512_add_epi32(hi, _mm512_alignr_epi32(hi, hi, 1)), _mm512_alignr_epi32(hi, hi, 2));
     }
     if constexpr (D == 4) {
       lo = _mm512_add_epi32(lo, _mm512_bsrli_epi128(lo, 8));
@@ -240,32 +245,43 @@ void THorizontalPass::BuildPairs() {
 }
 
 void THorizontalPass::BuildBatches() {
-  // Outputs whose weights fit in 8 signed bits, whose divisions go through a multiplier and
-  // whose contributors are consecutive; in practice reductions below one half.
+  // Outputs whose weights fit in 8 signed bits and whose divisions go through a multiplier; in
+  // practice reductions below one half. Their contributors may be anywhere in the window, so
+  // the mirrored ones at the row ends qualify too.
+  const int count = dw_;
+  std::vector<int32_t> lowByte(count), highByte(count);  // first and last sample byte used
   auto taps = [&](int i) { return static_cast<int>(t_.start[i + 1] - t_.start[i]); };
   auto eligible = [&](int i) {
-    if (!outputs_[i].paired || outputs_[i].mul32 == 0 || taps(i) > 16) return false;
+    if (outputs_[i].mul32 == 0 || taps(i) == 0 || taps(i) > 16 || highByte[i] - lowByte[i] >= 128) return false;
     for (uint32_t k = t_.start[i]; k < t_.start[i + 1]; ++k)
       if (t_.weight[k] < -128 || t_.weight[k] > 127) return false;
     return true;
   };
   int most = 0;
-  for (int i = 0; i < dw_; ++i)
+  for (int i = 0; i < count; ++i) {
+    int32_t lo = INT32_MAX, hi = -1;
+    for (uint32_t k = t_.start[i]; k < t_.start[i + 1]; ++k) {
+      lo = std::min(lo, 3 * t_.index[k]);
+      hi = std::max(hi, 3 * t_.index[k] + 2);
+    }
+    lowByte[i] = lo;
+    highByte[i] = hi;
     if (eligible(i)) most = std::max(most, taps(i));
+  }
   if (most == 0) return;
-  dwordsPerSum_ = most <= 4 ? 1 : most <= 8 ? 2 : 4;
+  dwordsPerSum_ = (most + 3) / 4;
   const int D = dwordsPerSum_;
-  const int maxOutputs = std::min(16, 32 / D) / 3;
+  const int maxOutputs = std::min(16, 2 * (16 / D)) / 3;  // sums: two registers in, one out
   const int64_t rowBytes = 3 * int64_t{srcWidth_};
-  for (int i = 0; i < dw_;) {
+  for (int i = 0; i < count;) {
     if (!eligible(i)) {
       ++i;
       continue;
     }
-    const int32_t base = outputs_[i].firstByte;
+    const int32_t base = lowByte[i];
     int n = 1;
-    while (i + n < dw_ && n < maxOutputs && eligible(i + n) &&
-           outputs_[i + n].firstByte + 3 * taps(i + n) - base <= 128 && outputs_[i + n].firstByte >= base)
+    while (i + n < count && n < maxOutputs && eligible(i + n) && lowByte[i + n] >= base &&
+           highByte[i + n] - base < 128)
       ++n;
     TBatch batch;
     batch.firstOutput = static_cast<uint32_t>(i);
@@ -288,7 +304,7 @@ void THorizontalPass::BuildBatches() {
         uint8_t* idx = tab + 64 * reg + 4 * D * slot;
         uint8_t* wt = tab + 128 + 64 * reg + 4 * D * slot;
         for (int k = 0; k < taps(o); ++k) {
-          idx[k] = static_cast<uint8_t>(outputs_[o].firstByte + 3 * k + c - base);
+          idx[k] = static_cast<uint8_t>(3 * t_.index[first + k] + c - base);
           wt[k] = static_cast<uint8_t>(static_cast<int8_t>(t_.weight[first + k]));
         }
         const uint32_t mul = outputs_[o].mul32;
@@ -313,6 +329,7 @@ void THorizontalPass::Run(const uint8_t* src, uint8_t* out) const {
     const uint8_t* tables = batchTables_.data();
     if (dwordsPerSum_ == 1) return BatchedRow<1>(a, b, batches_.size(), tables);
     if (dwordsPerSum_ == 2) return BatchedRow<2>(a, b, batches_.size(), tables);
+    if (dwordsPerSum_ == 3) return BatchedRow<3>(a, b, batches_.size(), tables);
     return BatchedRow<4>(a, b, batches_.size(), tables);
   }
   if (simd_ >= 2) return WideRow(a);

@@ -57,5 +57,5 @@ class THorizontalPass {
   // Per batch: two 64-byte permute index vectors, two 64-byte signed weight vectors and the
   // sixteen 32-bit multipliers of its sums.
   std::vector<uint8_t> batchTables_;
-  int dwordsPerSum_ = 0;  // 4-tap groups per sum in a batch: 1, 2 or 4
+  int dwordsPerSum_ = 0;  // 4-tap groups per sum in a batch: 1 to 4
 };
