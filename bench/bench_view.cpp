@@ -13,6 +13,7 @@
 
 #include "platform/bitmap.h"
 #include "resample/resample.h"
+#include "resample/resample_core.h"
 #include "view/image_view.h"
 #include "view/view_pixels.h"
 
@@ -117,6 +118,25 @@ void BM_FilteredRepaintHermite(benchmark::State& state) {
   state.counters["zoom"] = s.view->Zoom();
 }
 
+// The filtered repaint at the fit zoom with the resize held to one instruction set
+// (state.range(0): 0 plain loops, 1 SSE4.1, 2 AVX2, 3 AVX-512; lowered to what the machine has).
+void BM_FilteredRepaintHermiteAtFitByLevel(benchmark::State& state) {
+  SetResampleSimdLevel(static_cast<int>(state.range(0)));
+  state.counters["level"] = ResampleSimdLevel();
+  Scene& s = TheScene();
+  s.view->SetZoom(s.view->GetFitZoom());
+  s.view->SetDelayZoomFilter(false);
+  s.view->SetZoomFilter(rfHermite);
+  const TRect whole{0, 0, kClientW, kClientH};
+  for (auto _ : state) {
+    s.view->Update();
+    s.view->RenderBuffer(whole);
+    benchmark::ClobberMemory();
+  }
+  s.view->SetZoomFilter(rfNone);
+  SetResampleSimdLevel(99);
+}
+
 void BM_DragHundredSteps(benchmark::State& state) {
   Scene& s = TheScene();
   s.view->SetZoomFilter(rfNone);
@@ -138,6 +158,7 @@ BENCHMARK(BM_MemcpyClientBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastRender)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWholePictureFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilteredRepaintHermite)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilteredRepaintHermiteAtFitByLevel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragHundredSteps)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
