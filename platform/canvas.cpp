@@ -1,5 +1,8 @@
 #include "platform/canvas.h"
 
+#include <QImage>
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -250,8 +253,33 @@ TColor TCanvas::Pixel(int x, int y) {
   return result;
 }
 
+namespace {
+
+// Rows of 24-bit pixels (B, G, R) into 32-bit ones (0xFFRRGGBB).
+void Widen24To32(const uint8_t* in, uint32_t* out, int count) {
+  for (int x = 0; x < count; ++x, in += 3)
+    out[x] = 0xFF000000u | uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | in[0];
+}
+
+}  // namespace
+
 void TCanvas::CopyRect(const TRect& dest, TBitmap& source, const TRect& src) {
   if (dest.IsEmpty() || src.IsEmpty() || source.Empty()) return;
+  // A one-to-one copy of 24-bit pixels onto a 32-bit image (the view's buffer-to-window copy on
+  // every paint) is a row conversion; the painter's general path is several times slower.
+  if (QImage* direct = DirectImage(); direct != nullptr && copymode_ == cmSrcCopy && source.PixelFormat() == pf24bit &&
+                                      dest.Width() == src.Width() && dest.Height() == src.Height()) {
+    // Clip both rectangles by the same amounts to the image and to the bitmap.
+    const int cutLeft = std::max({0, -dest.Left, -src.Left});
+    const int cutTop = std::max({0, -dest.Top, -src.Top});
+    const int right = std::min({dest.Right, direct->width(), dest.Left + (source.Width() - src.Left)});
+    const int bottom = std::min({dest.Bottom, direct->height(), dest.Top + (source.Height() - src.Top)});
+    for (int y = dest.Top + cutTop; y < bottom; ++y)
+      if (right > dest.Left + cutLeft)
+        Widen24To32(source.ScanLine(src.Top + (y - dest.Top)) + 3 * size_t(src.Left + cutLeft),
+                    reinterpret_cast<uint32_t*>(direct->scanLine(y)) + dest.Left + cutLeft, right - dest.Left - cutLeft);
+    return;
+  }
   const QImage img = QImageView(source);
   TCanvasPainter cp(*this);
   if (!cp.Ok()) return;

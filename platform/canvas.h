@@ -8,6 +8,7 @@
 #include "platform/color.h"
 #include "platform/types.h"
 
+class QImage;
 class QPaintDevice;
 class QPainter;
 class TBitmap;
@@ -77,6 +78,9 @@ class TCanvas {
   // Answers the device to paint on (null: nothing to paint), and is told when painting ends.
   virtual QPaintDevice* BeginPaint() = 0;
   virtual void EndPaint() {}
+  // A 32-bit image (Format_RGB32) that plain one-to-one copies may write directly, bypassing
+  // the painter; null when there is none or painting is not possible now.
+  virtual QImage* DirectImage() { return nullptr; }
 
  private:
   friend class TCanvasPainter;

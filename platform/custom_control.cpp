@@ -80,6 +80,11 @@ QPaintDevice* TControlCanvas::BeginPaint() {
   return d.painting && !d.buffer.isNull() ? &d.buffer : nullptr;
 }
 
+QImage* TControlCanvas::DirectImage() {
+  TCustomControl::Impl& d = *control_.impl_;
+  return d.painting && d.buffer.format() == QImage::Format_RGB32 ? &d.buffer : nullptr;
+}
+
 TCustomControl::TCustomControl(QWidget* parent) : impl_(std::make_unique<Impl>()) {
   impl_->canvas = std::make_unique<TControlCanvas>(*this);
   impl_->widget = new TControlWidget(this, parent);

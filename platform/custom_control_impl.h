@@ -65,6 +65,7 @@ class TControlCanvas : public TCanvas {
 
  protected:
   QPaintDevice* BeginPaint() override;
+  QImage* DirectImage() override;
 
  private:
   TCustomControl& control_;

@@ -8,7 +8,10 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "platform/custom_control.h"
 
 namespace {
@@ -226,4 +229,69 @@ TEST(CustomControl, MouseInControlTracksEnterAndLeave) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(ctl.Widget(), &leave);
   EXPECT_FALSE(ctl.MouseInControl());
+}
+
+namespace {
+
+// Copies rectangles of a 24-bit bitmap one to one onto its client area.
+class TCopyControl : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  TBitmap picture;
+  struct Copy {
+    TRect dest, src;
+    TCopyMode mode;
+  };
+  std::vector<Copy> copies;
+
+ protected:
+  void Paint() override {
+    Canvas().Brush().Color = clBlack;
+    Canvas().Brush().Style = bsSolid;
+    Canvas().FillRect(ClientRect());
+    for (const Copy& c : copies) {
+      Canvas().SetCopyMode(c.mode);
+      Canvas().CopyRect(c.dest, picture, c.src);
+    }
+    Canvas().SetCopyMode(cmSrcCopy);
+  }
+};
+
+QRgb PatternAt(int x, int y) { return qRgb((x * 7) & 255, (y * 11) & 255, (x + y) & 255); }
+
+}  // namespace
+
+TEST(CustomControl, OneToOneCopiesOfBitmapsLandPixelExact) {
+  TCopyControl ctl;
+  ctl.SetBounds(0, 0, 60, 50);  // no frame: client = widget
+  ctl.picture.SetPixelFormat(pf24bit);
+  ctl.picture.SetSize(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      uint8_t* p = ctl.picture.ScanLine(y) + 3 * x;
+      const QRgb c = PatternAt(x, y);
+      p[0] = static_cast<uint8_t>(qBlue(c));
+      p[1] = static_cast<uint8_t>(qGreen(c));
+      p[2] = static_cast<uint8_t>(qRed(c));
+    }
+  // Inside; hanging off the top-left of the client; hanging off the bitmap's bottom-right; and
+  // one through the painter (an inverting copy over black shows the source too).
+  ctl.copies = {{TRect{5, 5, 15, 12}, TRect{20, 10, 30, 17}, cmSrcCopy},
+                {TRect{-3, -2, 4, 3}, TRect{0, 0, 7, 5}, cmSrcCopy},
+                {TRect{50, 40, 60, 50}, TRect{35, 25, 45, 35}, cmSrcCopy},
+                {TRect{20, 30, 25, 35}, TRect{1, 1, 6, 6}, cmSrcInvert}};
+  ctl.Widget()->show();
+  const QImage img = Grab(ctl);
+  EXPECT_EQ(img.pixel(5, 5), PatternAt(20, 10));
+  EXPECT_EQ(img.pixel(14, 11), PatternAt(29, 16));
+  EXPECT_EQ(img.pixel(15, 11), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(0, 0), PatternAt(3, 2));
+  EXPECT_EQ(img.pixel(3, 2), PatternAt(6, 4));
+  EXPECT_EQ(img.pixel(4, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(50, 40), PatternAt(35, 25));
+  EXPECT_EQ(img.pixel(54, 44), PatternAt(39, 29));
+  EXPECT_EQ(img.pixel(55, 44), qRgb(0, 0, 0));  // past the bitmap's right edge
+  EXPECT_EQ(img.pixel(54, 45), qRgb(0, 0, 0));  // past its bottom
+  EXPECT_EQ(img.pixel(20, 30), PatternAt(1, 1));
+  EXPECT_EQ(img.pixel(24, 34), PatternAt(5, 5));
 }
