@@ -1,6 +1,8 @@
 // VOviroZuZadi: construction, properties, the picture and its alpha channel, the I/O component.
 #include "view/image_view.h"
 
+#include <QWidget>
+
 #include "image/ie_mask.h"
 #include "io/image_io.h"
 #include "platform/bitmap.h"
@@ -16,13 +18,16 @@ void VOviroZuZadi::Init() {
   back_ = std::make_unique<TBitmap>();
   back_->SetPixelFormat(pf24bit);
   selmask_ = std::make_unique<TIEMask>();
+  sels_.emplace_back();  // the main selection
   SetBounds(Left(), Top(), 105, 105);
   SetDpi(ScreenPixelsPerInchX(), ScreenPixelsPerInchY());
   timer_.SetInterval(210);
   timer_.SetEnabled(false);
-  timer_.OnTimer = [this](TTimer*) { Tick(); };
+  timer_.OnTimer = [this](TTimer*) { TimerTick(); };
   IERegisterViewCursors();
   TCustomControl::SetCursor(cursor_);
+  // Moves without a pressed button matter too: grips, cursors and the rubber band.
+  if (QWidget* w = Widget()) w->setMouseTracking(true);
 }
 
 VOviroZuZadi::~VOviroZuZadi() {
@@ -104,7 +109,10 @@ void VOviroZuZadi::SetScrollBars(TScrollStyle v) {
 
 void VOviroZuZadi::SetMouseInteract(TIEMouseInteract v) {
   if (v == mouseinteract_) return;
-  // Closing a polygon being drawn belongs to selection handling, which has none in progress here.
+  if (polyinprogress_ && (mouseinteract_ & IEMI(miSelectPolygon))) {
+    EndSelect();
+    FireSelectionChange();
+  }
   mouseinteract_ = IETrimMouseInteract(mouseinteract_, v);
 }
 

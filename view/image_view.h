@@ -13,6 +13,7 @@
 #include "view/view_background.h"
 #include "view/view_geometry.h"
 #include "view/view_input_rules.h"
+#include "view/view_selection.h"
 
 class TBitmap;
 class TIEMask;
@@ -23,6 +24,7 @@ enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 using TIEViewNotifyEvent = std::function<void(void* Sender)>;
 using TViewChangeEvent = std::function<void(void* Sender, int Change)>;
 using TIEZoomEvent = std::function<void(void* Sender, double& NewZoom)>;
+using TIEMouseInResizingGripEvent = std::function<void(void* Sender, int Grip)>;
 
 // The view's cursors, registered in the screen's cursor table by number.
 constexpr TCursor crZoomOut = 1778, crZoomIn = 1779, crIECross = 1780, crEraser = 1781, crHand = 1782, crPen = 1783,
@@ -147,6 +149,52 @@ class VOviroZuZadi : public TIEView {
   bool ShowPixelGrid() const { return showpixelgrid_; }
   void SetShowPixelGrid(bool v) { showpixelgrid_ = v; }
 
+  // ---- selections
+  void Deselect();
+  void SelectRect(int x1, int y1, int x2, int y2, TIESelOp op = iespReplace);
+  void AddSelectionPoint(int x, int y);
+  void EndSelect();
+  void MoveSelection(int dx, int dy);
+  void MagicWand(int x, int y, bool add);
+  void ZoomToSelection();
+  // The polygons' box (Right and Bottom as the points) while a mouse operation is in
+  // progress, otherwise the mask's box (inclusive; X1 = INT_MAX when empty).
+  TRect SelectionBox() const;
+  // Whether a selection exists.
+  bool Selected() const { return selected_; }
+  const TIEMask& SelectionMask() const { return *selmask_; }
+  const TIESelectionRecord& MainSelection() const { return sels_.front(); }
+  TIESelectionOptionSet SelectionOptions() const { return selopts_; }
+  void SetSelectionOptions(TIESelectionOptionSet v);
+  TIESelectionBase SelectionBase() const { return selbase_; }
+  void SetSelectionBase(TIESelectionBase v) { selbase_ = v; }
+  int GripSize() const { return gripsize_; }
+  void SetGripSize(int v) { gripsize_ = v; }
+  TColor GripPenColor() const { return grippen_; }
+  void SetGripPenColor(TColor v) { grippen_ = v; }
+  TColor GripBrushColor() const { return gripbrush_; }
+  void SetGripBrushColor(TColor v) { gripbrush_ = v; }
+  TBrushStyle GripBrushStyle() const { return gripbrushstyle_; }
+  void SetGripBrushStyle(TBrushStyle v) { gripbrushstyle_ = v; }
+  bool ExtraGrips() const { return extragrips_; }
+  void SetExtraGrips(bool v) { extragrips_ = v; }
+  TColor SelectionColor1() const { return selcolor1_; }
+  void SetSelectionColor1(TColor v);
+  TColor SelectionColor2() const { return selcolor2_; }
+  void SetSelectionColor2(TColor v);
+  int MagicWandTolerance() const { return wandtolerance_; }
+  void SetMagicWandTolerance(int v) { wandtolerance_ = v; }
+  int MagicWandMode() const { return wandmode_; }
+  void SetMagicWandMode(int v) { wandmode_ = v; }
+  bool MagicWandDilate() const { return wanddilate_; }
+  void SetMagicWandDilate(bool v) { wanddilate_ = v; }
+  bool ForceConstraint() const { return forceconstraint_; }
+  void SetForceConstraint(bool v) { forceconstraint_ = v; }
+
+  TIEViewNotifyEvent OnSelectionChanging;
+  TIEViewNotifyEvent OnSelectionChange;
+  TIEViewNotifyEvent OnMouseInSel;
+  TIEMouseInResizingGripEvent OnMouseInResizingGrip;
   TViewChangeEvent OnViewChange;
   TIEZoomEvent OnZoomIn;
   TIEZoomEvent OnZoomOut;
@@ -184,6 +232,43 @@ class VOviroZuZadi : public TIEView {
   void RenderFiltered(const TIEPixelTarget& target);
   void DrawPixelGrid(const TIEPixelTarget& target);
   void Tick();
+
+  // Selections (image_view_select.cpp, image_view_select_mouse.cpp).
+  bool SelectionMode() const;
+  bool MouseOperationActive() const;
+  // Rectangle points from bitmap corners (the corners already known to differ).
+  bool SetRectPoints(int bx1, int by1, int bx2, int by2, bool square, bool add);
+  void AddPointBitmap(int bx, int by);
+  // The mask from the polygons (cleared first when asked); an empty result drops the selection.
+  void MakeMask(bool clearFirst);
+  // Forgets the polygons, the mask and every operation in progress, without repainting.
+  void ResetSelection();
+  void MoveSelectionBy(int dx, int dy);
+  void MagicWandAt(int bx, int by, bool add);
+  // The buffer is stale when the mask is drawn filled; the window is repainted.
+  void SelectionChanged();
+  bool GripsExist() const;
+  int GripAtClient(int x, int y) const;
+  bool CanMoveAt(int bx, int by) const;
+  bool SelectionAnimating() const;
+  bool SelectionOverlayNeeded() const;
+  // The back buffer with outlines, grips and the rubber band over it, for the window.
+  TBitmap& ComposeSelection();
+  void DrawFilledSelection(const TIEPixelTarget& target);
+  void TimerTick();
+  void StartPolygon(bool add, bool lasso);
+  void AddPolygonPoint(int x, int y, bool constrain);
+  void UpdateShapeDrag(int x, int y, bool shift, bool constrain);
+  void FireSelectionChanging();
+  void FireSelectionChange();
+  void SelectionMouseDown(TShiftState Shift, int X, int Y);
+  void SelectionMouseMove(TShiftState Shift, int X, int Y);
+  void SelectionMouseUp(TShiftState Shift, int X, int Y);
+  void SelectionDragTo(TShiftState Shift, int X, int Y);
+  // Outside the image area during a drag the origin moves by the distance beyond the edge,
+  // once per mouse move and once per timer tick; answers whether it moved.
+  bool AutoScrollStep(int x, int y);
+  void AutoScrollTick();
 
   TIEGeometry g_;
   std::unique_ptr<TBitmap> bitmap_;
@@ -226,4 +311,35 @@ class VOviroZuZadi : public TIEView {
   int pressx_ = 0, pressy_ = 0;
   int pressoriginx_ = 0, pressoriginy_ = 0;
   TCursor savedscreencursor_ = crDefault;
+
+  // Selection state: the records (the first is the main selection) and the operations.
+  std::vector<TIESelectionRecord> sels_;
+  bool selected_ = false;
+  bool polyinprogress_ = false, lassoinprogress_ = false;
+  bool rectdrag_ = false, ellipsedrag_ = false;
+  int activegrip_ = -1;
+  int movestate_ = -1;
+  int selpresscount_ = 0;  // point count at the press
+  bool seldragged_ = false;
+  int selprevx_ = 0, selprevy_ = 0;  // previous mouse point (client)
+  TRect resizestart_;
+  bool rubber_ = false;
+  int rubberx_ = 0, rubbery_ = 0;
+  bool autoscroll_ = false;
+  int autox_ = 0, autoy_ = 0;
+  TShiftState autoshift_ = 0;
+  bool tickpaint_ = false;  // the timer redraws the outlines: not a paint of its own
+  std::unique_ptr<TBitmap> front_;
+  TIESelectionOptionSet selopts_ = IESO(iesoAnimated) | IESO(iesoSizeable) | IESO(iesoMoveable);
+  TIESelectionBase selbase_ = iesbClientArea;
+  int gripsize_ = 5;
+  TColor grippen_ = 0;
+  TColor gripbrush_ = 0xFFFFFF;
+  TBrushStyle gripbrushstyle_ = bsSolid;
+  bool extragrips_ = true;
+  TColor selcolor1_ = 0, selcolor2_ = 0xFFFFFF;
+  int wandtolerance_ = 15;
+  int wandmode_ = 0;
+  bool wanddilate_ = false;
+  bool forceconstraint_ = false;
 };

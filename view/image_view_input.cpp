@@ -48,12 +48,14 @@ void VOviroZuZadi::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     savedscreencursor_ = ScreenCursor();
     SetScreenCursor(crHand);
   }
+  if (Button == mbLeft) SelectionMouseDown(Shift, X, Y);
 }
 
 void VOviroZuZadi::MouseMove(TShiftState Shift, int X, int Y) {
   TIEView::MouseMove(Shift, X, Y);
   if (pressed_ && MouseCapture() && (mouseinteract_ & IEMI(miScroll)))
     SetViewOrigin(pressoriginx_ + pressx_ - X, pressoriginy_ + pressy_ - Y);
+  SelectionMouseMove(Shift, X, Y);
 }
 
 void VOviroZuZadi::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -65,6 +67,7 @@ void VOviroZuZadi::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     stale_ = true;
     Invalidate();
   }
+  if (Button == mbLeft) SelectionMouseUp(Shift, X, Y);
   const bool scroll = (mouseinteract_ & IEMI(miScroll)) != 0;
   if ((mouseinteract_ & IEMI(miZoom)) && X == pressx_ && Y == pressy_) {
     if (Button == mbLeft) {

@@ -61,6 +61,7 @@ void VOviroZuZadi::SizeChanged() {
   cachedh_ = g_.H;
   // A selection of the old picture means nothing for the new one.
   selmask_->AllocateBits(g_.W, g_.H, 1);
+  ResetSelection();
   if (alpha_ && (alpha_->Width() != g_.W || alpha_->Height() != g_.H)) {
     alpha_->AllocateBits(g_.W, g_.H, 8);
     alpha_->Fill(255);

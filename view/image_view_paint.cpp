@@ -53,6 +53,7 @@ void VOviroZuZadi::Paint() {
     RenderBuffer(r);
   }
   wholewindow_ = false;
+  if (tickpaint_) return;  // the timer's outline redraw is not a paint
   Tick();
   if (OnPaint) OnPaint(this);
 }
@@ -78,7 +79,10 @@ void VOviroZuZadi::RenderBuffer(const TRect& rect) {
     stale_ = false;
   }
   const TRect k = Intersect(rect, TRect{0, 0, cw, ch});
-  if (!k.IsEmpty()) Canvas().CopyRect(k, *back_, k);
+  if (k.IsEmpty()) return;
+  // Selection outlines go over a copy, so that moving them never makes the buffer stale.
+  TBitmap& shown = SelectionOverlayNeeded() ? ComposeSelection() : *back_;
+  Canvas().CopyRect(k, shown, k);
 }
 
 void VOviroZuZadi::FastRender(TBitmap& target, uint8_t* const* rows, const TRect& rect) {
@@ -96,6 +100,7 @@ void VOviroZuZadi::FastRender(TBitmap& target, uint8_t* const* rows, const TRect
   job.rowReuse = backgroundstyle_ == iebsSolid;
   job.alpha = blend ? alpha_.get() : nullptr;
   IERenderNearest(t, *bitmap_, job);
+  DrawFilledSelection(t);
   if (showpixelgrid_ && g_.zoom >= 400) DrawPixelGrid(t);
 }
 
@@ -143,6 +148,7 @@ void VOviroZuZadi::RenderGeneral(const TIEPixelTarget& target) {
   } else {
     RenderFiltered(target);
   }
+  DrawFilledSelection(target);
   if (showpixelgrid_ && g_.zoom >= 400) DrawPixelGrid(target);
 }
 
@@ -198,7 +204,7 @@ void VOviroZuZadi::PaletteChanged() {
 }
 
 void VOviroZuZadi::Tick() {
-  timer_.SetEnabled(delay_ > 0 || suppress_ > 0);
+  timer_.SetEnabled(delay_ > 0 || suppress_ > 0 || SelectionAnimating() || autoscroll_);
   if (delay_ > 0) {
     --delay_;
     if (delay_ == 0) Update();  // the next paint uses the filter
