@@ -26,10 +26,16 @@ class TIEMask;
 class TIEView;
 class TStream;
 class TIEIOThread;
+class TPrinter;
 
 enum TIEDialogsMeasureUnit : uint8_t { ieduInches, ieduCm, ieduSelectableDefInches, ieduSelectableDefCm };
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = uint8_t;  // set of TIOPreviewsParamsItems, as bits 1 << item
+
+// Where a printed image goes between the margins, and how big it is printed.
+enum TPrintVertPos : uint8_t { pvTop, pvCenter, pvBottom };
+enum TPrintHorzPos : uint8_t { phLeft, phCenter, phRight };
+enum TPrintSizeMode : uint8_t { psmNormal, psmFitToPage, psmStretchToPage, psmSpecifiedSize };
 
 using TNotifyEvent = std::function<void(void* Sender)>;
 using TIEDoPreviewsEvent = std::function<void(void* Sender, bool& Handled)>;
@@ -117,6 +123,34 @@ class ZIzaraRuDO : public TComponent {
   void SaveToFileJ2K(const std::string& FileName);
   void SaveToStreamJ2K(TStream& Stream);
 
+  // ---- printing: the attached image laid out in inches, turned into device pixels at the end.
+  // Margins, sizes and positions are inches; a gamma of 1, 0 or below means no correction.
+  // Reads the canvas' resolution and printable size and lays the image out on that page.
+  void PrintImage(TCanvas& PrtCanvas, double MarginLeft, double MarginTop, double MarginRight, double MarginBottom,
+                  TPrintVertPos VerticalPos, TPrintHorzPos HorizontalPos, TPrintSizeMode Size, double SpecWidth,
+                  double SpecHeight, double GammaCorrection);
+  // Lays the image out on a page of PageWidth by PageHeight inches at the given resolution.
+  void PrintImageLayout(TCanvas& PrtCanvas, int DpiX, int DpiY, double PageWidth, double PageHeight,
+                        double MarginLeft, double MarginTop, double MarginRight, double MarginBottom,
+                        TPrintVertPos VerticalPos, TPrintHorzPos HorizontalPos, TPrintSizeMode Size,
+                        double SpecWidth, double SpecHeight, double GammaCorrection);
+  // Draws the image stretched onto the rectangle (X, Y, Width, Height) in inches. Only 1-bit
+  // and 24-bit images are drawn; the image itself is not changed.
+  void DrawImageInches(TCanvas& Canvas, int DpiX, int DpiY, double X, double Y, double Width, double Height,
+                       double GammaCorrection);
+  // Renders a reduced picture of the page Printer would print into Bitmap (24-bit, at most
+  // MaxWidth - 5 by MaxHeight - 5 pixels), with the margin frame.
+  void DrawPrintPreview(TBitmap& Bitmap, int MaxWidth, int MaxHeight, TPrinter& Printer, double MarginLeft,
+                        double MarginTop, double MarginRight, double MarginBottom, TPrintVertPos VerticalPos,
+                        TPrintHorzPos HorizontalPos, TPrintSizeMode Size, double SpecWidth, double SpecHeight,
+                        double GammaCorrection);
+  // Prints one page: a job titled Title on Printer, PrintImage on its canvas, the page ejected.
+  // False when the job could not be started.
+  bool PrintImagePage(TPrinter& Printer, const std::string& Title, double MarginLeft, double MarginTop,
+                      double MarginRight, double MarginBottom, TPrintVertPos VerticalPos,
+                      TPrintHorzPos HorizontalPos, TPrintSizeMode Size, double SpecWidth, double SpecHeight,
+                      double GammaCorrection);
+
   // ---- background work
   bool AsyncMode() const { return async_mode_; }
   void SetAsyncMode(bool v) { async_mode_ = v; }
@@ -189,6 +223,8 @@ class ZIzaraRuDO : public TComponent {
   void EndOperation(const TProgressRec& rec);
   void FireFinishWork();
   void PrepareBitmapForSave();
+  // The image's resolution for printing: the view's, else the parameters'; unset: the screen's.
+  void PrintImageDpi(int& dpiX, int& dpiY) const;
 
   TBitmap* attached_bitmap_ = nullptr;
   TIEBitmap* iebitmap_ = nullptr;

@@ -11,6 +11,8 @@
 
 #include "platform/bitmap.h"
 #include "platform/bitmap_qimage.h"
+#include "platform/canvas_stretch.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -83,38 +85,59 @@ QImage QImageView(TBitmap& b) {
   }
 }
 
-// One QPainter for one drawing call, set up from the canvas' pen, brush and font.
+// One QPainter for one drawing call, set up from the canvas' pen, brush, font and clip. A canvas
+// with a painter of its own (a printer page) lends it for the call and gets its state back.
 class TCanvasPainter {
  public:
-  explicit TCanvasPainter(TCanvas& c) : canvas_(c), device_(c.BeginPaint()) {
-    if (device_ == nullptr) return;
-    painter_.begin(device_);
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  explicit TCanvasPainter(TCanvas& c) : canvas_(c), painter_(c.ActivePainter()) {
+    if (painter_ != nullptr) {
+      painter_->save();
+    } else {
+      device_ = c.BeginPaint();
+      if (device_ == nullptr) return;
+      own_.begin(device_);
+      painter_ = &own_;
+    }
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (c.clipped_) {
+      const TRect& r = c.clip_;
+      painter_->setClipRect(r.IsEmpty() ? QRect() : QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
+    }
   }
   ~TCanvasPainter() {
-    if (device_ == nullptr) return;
-    painter_.end();
+    if (painter_ == nullptr) return;
+    if (painter_ != &own_) {
+      painter_->restore();
+      return;
+    }
+    own_.end();
     canvas_.EndPaint();
   }
-  bool Ok() const { return device_ != nullptr && painter_.isActive(); }
-  QPainter& P() { return painter_; }
+  bool Ok() const { return painter_ != nullptr && painter_->isActive(); }
+  QPainter& P() { return *painter_; }
+  // The device area drawing can reach: the device cut to the clip.
+  TRect Visible() const {
+    const QPaintDevice* d = painter_->device();
+    const TRect all{0, 0, d != nullptr ? d->width() : 0, d != nullptr ? d->height() : 0};
+    return canvas_.clipped_ ? IntersectRects(all, canvas_.clip_) : all;
+  }
   void UsePen() {
     const TPen& pen = canvas_.pen_;
     QPen qp(ToQColor(pen.Color));
     qp.setWidth(pen.Width <= 1 ? 0 : pen.Width);  // cosmetic one-pixel lines
     qp.setStyle(ToQt(pen.Style));
-    painter_.setPen(qp);
+    painter_->setPen(qp);
     switch (pen.Mode) {
-      case pmNot: painter_.setCompositionMode(QPainter::RasterOp_NotDestination); break;
-      case pmXor: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-      case pmNotXor: painter_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+      case pmNot: painter_->setCompositionMode(QPainter::RasterOp_NotDestination); break;
+      case pmXor: painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+      case pmNotXor: painter_->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
       default: break;
     }
   }
   void UseBrush() {
     const TBrush& b = canvas_.brush_;
-    painter_.setBrush(QBrush(ToQColor(b.Color), ToQt(b.Style)));
+    painter_->setBrush(QBrush(ToQColor(b.Color), ToQt(b.Style)));
   }
   void UseFont() {
     const TFont& f = canvas_.font_;
@@ -123,18 +146,22 @@ class TCanvasPainter {
     qf.setBold(f.Bold);
     qf.setItalic(f.Italic);
     qf.setUnderline(f.Underline);
-    painter_.setFont(qf);
-    painter_.setPen(ToQColor(f.Color));
+    painter_->setFont(qf);
+    painter_->setPen(ToQColor(f.Color));
   }
 
  private:
   TCanvas& canvas_;
-  QPaintDevice* device_;
-  QPainter painter_;
+  QPainter* painter_;
+  QPaintDevice* device_ = nullptr;
+  QPainter own_;
 };
 
 TCanvas::TCanvas() = default;
 TCanvas::~TCanvas() = default;
+
+int TCanvas::DeviceDpiX() const { return DefaultDpiX; }
+int TCanvas::DeviceDpiY() const { return DefaultDpiY; }
 
 void TCanvas::FillRect(const TRect& r) {
   if (r.IsEmpty()) return;
@@ -269,11 +296,13 @@ void TCanvas::CopyRect(const TRect& dest, TBitmap& source, const TRect& src) {
   // every paint) is a row conversion; the painter's general path is several times slower.
   if (QImage* direct = DirectImage(); direct != nullptr && copymode_ == cmSrcCopy && source.PixelFormat() == pf24bit &&
                                       dest.Width() == src.Width() && dest.Height() == src.Height()) {
-    // Clip both rectangles by the same amounts to the image and to the bitmap.
-    const int cutLeft = std::max({0, -dest.Left, -src.Left});
-    const int cutTop = std::max({0, -dest.Top, -src.Top});
-    const int right = std::min({dest.Right, direct->width(), dest.Left + (source.Width() - src.Left)});
-    const int bottom = std::min({dest.Bottom, direct->height(), dest.Top + (source.Height() - src.Top)});
+    TRect box{0, 0, direct->width(), direct->height()};
+    if (clipped_) box = IntersectRects(box, clip_);
+    // Clip both rectangles by the same amounts to the image (and clip) and to the bitmap.
+    const int cutLeft = std::max({0, box.Left - dest.Left, -src.Left});
+    const int cutTop = std::max({0, box.Top - dest.Top, -src.Top});
+    const int right = std::min({dest.Right, box.Right, dest.Left + (source.Width() - src.Left)});
+    const int bottom = std::min({dest.Bottom, box.Bottom, dest.Top + (source.Height() - src.Top)});
     for (int y = dest.Top + cutTop; y < bottom; ++y)
       if (right > dest.Left + cutLeft)
         Widen24To32(source.ScanLine(src.Top + (y - dest.Top)) + 3 * size_t(src.Left + cutLeft),
@@ -289,6 +318,17 @@ void TCanvas::CopyRect(const TRect& dest, TBitmap& source, const TRect& src) {
     case cmSrcPaint: cp.P().setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     case cmDstInvert: cp.P().setCompositionMode(QPainter::RasterOp_NotDestination); break;
     default: break;
+  }
+  const bool inside = src.Left >= 0 && src.Top >= 0 && src.Right <= img.width() && src.Bottom <= img.height();
+  const bool scaled = int64_t{dest.Right} - dest.Left != int64_t{src.Right} - src.Left ||
+                      int64_t{dest.Bottom} - dest.Top != int64_t{src.Bottom} - src.Top;
+  if (inside && scaled) {
+    // Our own stretch, so that screens, bitmaps and printers (whose drivers may smooth a
+    // scaled image) all get the same pixels; only the visible part is made.
+    TPoint at;
+    const QImage part = StretchNearest(img, src, dest, cp.Visible(), &at);
+    if (!part.isNull()) cp.P().drawImage(QPoint(at.X, at.Y), part);
+    return;
   }
   cp.P().drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
                    QRect(src.Left, src.Top, src.Width(), src.Height()));
@@ -311,6 +351,9 @@ struct TBitmapCanvas::Impl {
 
 TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap), impl_(std::make_unique<Impl>()) {}
 TBitmapCanvas::~TBitmapCanvas() = default;
+
+int TBitmapCanvas::DeviceWidth() const { return std::max(bitmap_.Width(), 0); }
+int TBitmapCanvas::DeviceHeight() const { return std::max(bitmap_.Height(), 0); }
 
 QPaintDevice* TBitmapCanvas::BeginPaint() {
   if (bitmap_.Empty()) return nullptr;

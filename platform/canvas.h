@@ -1,4 +1,4 @@
-// TCanvas: the drawing surface of bitmaps (and later of controls and printers).
+// TCanvas: the drawing surface of bitmaps, controls and printers.
 // Qt stays behind this header: painting is done by QPainter in canvas.cpp.
 #pragma once
 #include <cstdint>
@@ -55,6 +55,22 @@ class TCanvas {
   void SetCopyMode(TCopyMode m) { copymode_ = m; }
   TPoint PenPos() const { return penpos_; }
 
+  // Device capabilities: resolution in dots per inch (LOGPIXELSX/Y) and the printable area in
+  // device pixels (HORZRES/VERTRES). Screen-like surfaces answer the screen's logical DPI.
+  virtual int DeviceDpiX() const;
+  virtual int DeviceDpiY() const;
+  virtual int DeviceWidth() const { return 0; }
+  virtual int DeviceHeight() const { return 0; }
+
+  // Drawing is cut to this rectangle until the clip is removed (none at first).
+  void SetClipRect(const TRect& r) {
+    clip_ = r;
+    clipped_ = true;
+  }
+  void RemoveClip() { clipped_ = false; }
+  bool Clipped() const { return clipped_; }
+  const TRect& ClipRect() const { return clip_; }
+
   // GDI conventions: right and bottom edges are excluded; LineTo does not draw its end point.
   void FillRect(const TRect& r);
   void FrameRect(const TRect& r);
@@ -69,7 +85,9 @@ class TCanvas {
   int TextHeight(const std::string& text);
   void SetPixel(int x, int y, TColor c);
   TColor Pixel(int x, int y);
-  // Nearest-pixel stretch (no smoothing) of a whole bitmap, or of a source rectangle.
+  // Nearest-pixel stretch (no smoothing) of a whole bitmap, or of a source rectangle: destination
+  // pixel d takes source pixel Trunc((d + 1/2) * source size / destination size). Only the
+  // part inside the device and the clip is computed.
   void StretchDraw(const TRect& dest, TBitmap& source);
   void CopyRect(const TRect& dest, TBitmap& source, const TRect& src);
   void Draw(int x, int y, TBitmap& source);
@@ -81,6 +99,9 @@ class TCanvas {
   // A 32-bit image (Format_RGB32) that plain one-to-one copies may write directly, bypassing
   // the painter; null when there is none or painting is not possible now.
   virtual QImage* DirectImage() { return nullptr; }
+  // A painter kept active across drawing calls (a printer's page, where every begin would start a
+  // new job); null: each call opens its own painter on BeginPaint's device.
+  virtual QPainter* ActivePainter() { return nullptr; }
 
  private:
   friend class TCanvasPainter;
@@ -89,6 +110,8 @@ class TCanvas {
   TFont font_;
   TCopyMode copymode_ = cmSrcCopy;
   TPoint penpos_;
+  TRect clip_;
+  bool clipped_ = false;
 };
 
 // The canvas of a TBitmap. 24- and 32-bit bitmaps are painted in place; other formats
@@ -97,6 +120,9 @@ class TBitmapCanvas : public TCanvas {
  public:
   explicit TBitmapCanvas(TBitmap& bitmap);
   ~TBitmapCanvas() override;
+
+  int DeviceWidth() const override;
+  int DeviceHeight() const override;
 
  protected:
   QPaintDevice* BeginPaint() override;
