@@ -91,13 +91,14 @@ void TfrmZentrix::CreateSpeedPanel(QWidget* parent) {
 
   QToolButton* open = SpeedButton(panel, "OpenBtn", 3, OpenGlyph(), "Open|");
   connect(open, &QToolButton::clicked, this, [this] { OpenBtnClick(); });
-  // Import and Print wait for the acquisition and printing parts.
+  // Import waits for the acquisition part.
   SpeedButton(panel, "SpeedButton2", 31, ImportGlyph(), "Import|")->setEnabled(false);
   auto* bevel = new QFrame(panel);
   bevel->setObjectName("Bevel1");
   bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
   bevel->setGeometry(59, 2, 2, 25);
-  SpeedButton(panel, "SpeedButton1", 65, PrintGlyph(), "Print|")->setEnabled(false);
+  QToolButton* print = SpeedButton(panel, "SpeedButton1", 65, PrintGlyph(), "Print|");
+  connect(print, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 
 QAction* TfrmZentrix::AddItem(QMenu* menu, const char* name, const char* caption, const QIcon& icon) {
@@ -117,7 +118,8 @@ void TfrmZentrix::CreateMenu() {
           [this] { SaveImage1Click(); });
   AddItem(file, "Import1", "Import", ImportGlyph())->setEnabled(false);
   file->addSeparator()->setObjectName("N2");
-  AddItem(file, "PrintPreview", "Print", PrintGlyph())->setEnabled(false);
+  connect(AddItem(file, "PrintPreview", "Print", PrintGlyph()), &QAction::triggered, this,
+          [this] { PrintPreviewClick(); });
   file->addSeparator()->setObjectName("N1");
   connect(AddItem(file, "Exit1", "Exit", ExitGlyph()), &QAction::triggered, this, [this] { Exit1Click(); });
 
@@ -169,6 +171,8 @@ void TfrmZentrix::OpenBtnClick() {
     QMessageBox::critical(this, kApplicationTitle, QString::fromLocal8Bit(e.what()));
   }
 }
+
+void TfrmZentrix::SpeedButton1Click() { image_->ImageIO().PrintDialog(0); }
 
 void TfrmZentrix::Exit1Click() { close(); }
 

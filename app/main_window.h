@@ -1,6 +1,6 @@
 // TfrmZentrix: the main window — tool bar, menu, the picture view and the status bar — and
-// its commands: Open (also "Load Image"), Exit and About. Import and Print are shown but
-// disabled until their library parts exist.
+// its commands: Open (also "Load Image"), Print, Exit and About. Import is shown but disabled
+// until its library part exists.
 #pragma once
 #include <QMainWindow>
 #include <memory>
@@ -22,6 +22,9 @@ class TfrmZentrix : public QMainWindow {
   // Open: the open dialog, then the chosen file into the view's I/O component.
   void OpenBtnClick();
   void SaveImage1Click() { OpenBtnClick(); }
+  // Print: the compact print dialog of the view's I/O component, which previews and prints.
+  void SpeedButton1Click();
+  void PrintPreviewClick() { SpeedButton1Click(); }
   void Exit1Click();
   void About1Click();
 

@@ -9,5 +9,6 @@ void InstallLzwCoders();
 
 // The process-wide state, in start order: the format registry, the screen resolution (the
 // QApplication must exist), the LZW slots, every installed codec (which builds the state
-// its format needs), the word table and the dialog language from the locale.
+// its format needs), the word table and the dialog language from the locale, and the print
+// dialogs behind the I/O component's PrintDialog.
 void InitProcessState();

@@ -42,6 +42,21 @@ using TIEDoPreviewsEvent = std::function<void(void* Sender, bool& Handled)>;
 using TIEIOPreviewEvent = std::function<void(void* Sender, void* PreviewForm)>;
 using TIEAcquireBitmapEvent = std::function<void(void* Sender, TIEBitmap* ABitmap, bool& Handled)>;
 
+class ZIzaraRuDO;
+// Shows the save-parameters form for DoPreviews: (component, format set) -> closed with OK.
+// The dialogs library installs it; while none is installed DoPreviews answers false.
+using TIEPreviewsRunner = bool (*)(ZIzaraRuDO& io, int formats);
+void IESetPreviewsRunner(TIEPreviewsRunner runner);
+TIEPreviewsRunner IEPreviewsRunner();
+
+// The print dialogs are built above this library (print/); their library installs the runner
+// that ZIzaraRuDO::PrintDialog calls, as the codec libraries install their codecs. The runner
+// answers whether the dialog closed with the OK result.
+using TIEPrintDialogRunner = bool (*)(ZIzaraRuDO& io, int mode);
+void IESetPrintDialogRunner(TIEPrintDialogRunner runner);
+// The installed runner; null while none is installed.
+TIEPrintDialogRunner IEPrintDialogRunner();
+
 class ZIzaraRuDO : public TComponent {
  public:
   explicit ZIzaraRuDO(TComponent* owner = nullptr);
@@ -150,6 +165,15 @@ class ZIzaraRuDO : public TComponent {
                       double MarginRight, double MarginBottom, TPrintVertPos VerticalPos,
                       TPrintHorzPos HorizontalPos, TPrintSizeMode Size, double SpecWidth, double SpecHeight,
                       double GammaCorrection);
+  // The print dialogs: mode 0 the compact dialog, 1 the full-window preview, shown modally for
+  // this component. True when the dialog closed with the OK result; False for any other mode
+  // and while no print-dialog runner is installed (IESetPrintDialogRunner).
+  bool PrintDialog(int mode);
+
+  // ---- save-parameters form: OnDoPreviews first; then the form for the format set (bit 0
+  // every format, bit 1 the format of Params.FileType, higher bits single formats). True
+  // when handled or closed with OK.
+  virtual bool DoPreviews(int formats);
 
   // ---- background work
   bool AsyncMode() const { return async_mode_; }

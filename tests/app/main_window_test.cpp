@@ -20,6 +20,7 @@
 #include "io/codec_types.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
+#include "io/image_io.h"
 #include "platform/bitmap.h"
 #include "platform/system_info.h"
 #include "view/image_view.h"
@@ -51,6 +52,9 @@ TEST(ProgramStart, ProcessStateBeforeTheFirstWindow) {
   EXPECT_NE(FindFormatByType(ftGIF)->Reader, nullptr);
   EXPECT_NE(FindFormatByType(ftGIF)->Writer, nullptr);
   EXPECT_EQ(GetWord(0, msEnglish), "Preview");
+  // The dialogs the I/O component opens are plugged in by the application.
+  EXPECT_NE(IEPrintDialogRunner(), nullptr);
+  EXPECT_NE(IEPreviewsRunner(), nullptr);
 }
 
 TEST_F(MainWindow, FormValues) {
@@ -73,7 +77,7 @@ TEST_F(MainWindow, SpeedPanelButtonsAndHints) {
     bool enabled;
   };
   for (const Expect& e : {Expect{"OpenBtn", 3, "Open|", true}, Expect{"SpeedButton2", 31, "Import|", false},
-                          Expect{"SpeedButton1", 65, "Print|", false}}) {
+                          Expect{"SpeedButton1", 65, "Print|", true}}) {
     auto* b = Find<QToolButton>(e.name);
     ASSERT_NE(b, nullptr) << e.name;
     EXPECT_EQ(b->parentWidget(), panel);
@@ -113,7 +117,7 @@ TEST_F(MainWindow, MenuItemsCaptionsPicturesAndStates) {
   }
   EXPECT_TRUE(items[0]->isEnabled());
   EXPECT_FALSE(items[1]->isEnabled());  // Import waits for acquisition
-  EXPECT_FALSE(items[3]->isEnabled());  // Print waits for printing
+  EXPECT_TRUE(items[3]->isEnabled());
   EXPECT_TRUE(items[5]->isEnabled());
   ASSERT_EQ(help->actions().size(), 1);
   QAction* about = help->actions()[0];
