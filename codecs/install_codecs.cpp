@@ -4,6 +4,7 @@
 #include "codecs/gif/gif_install.h"
 #include "codecs/jpeg/jpeg_install.h"
 #include "codecs/jpeg2000/jpeg2000_install.h"
+#include "codecs/metafile/metafile_install.h"
 #include "codecs/pcx/pcx_install.h"
 #include "codecs/png/png_install.h"
 #include "codecs/pxm/pxm_install.h"
@@ -22,6 +23,7 @@ void IEInstallCodecs() {
   IEInstallPXMCodec();  // also ICO and CUR
   IEInstallJPEG2000Codec();
   IEInstallTIFFCodec();  // also the EXIF block reader of JPEG loads
+  IEInstallMetafileCodec();  // WMF and EMF, and ImportMetafile
   IEInstallGIFCodec();  // reads and writes only once an LZW coder is installed
   RefreshGIFEntry();
 }

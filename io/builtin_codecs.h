@@ -7,6 +7,7 @@
 
 #include "io/codec_types.h"
 #include "io/file_types.h"
+#include "platform/color.h"
 
 class TIEMask;
 
@@ -45,6 +46,7 @@ struct TIEReadArgs {
   int64_t Length = 0;             // BMP, PCX: bytes of the image (0: take it from the file)
   int MetaWidth = -1;             // metafiles: the requested size
   int MetaHeight = -1;
+  TColor MetaBackground = 0;      // metafiles: the colour the raster is filled with first
   int ImageCount = 0;             // out: pages (TIFF) or frames (GIF) found in the file
 };
 
@@ -79,3 +81,8 @@ const TIEBuiltinCodec& IEBuiltinCodec(TIEFileType type);
 // it held EXIF data. Installed by the TIFF codec, which owns the directory reader.
 using TIEExifBlockReader = bool (*)(const uint8_t* block, int64_t length, TIOParamsVals& params);
 extern TIEExifBlockReader IEExifBlockReader;
+
+// Plays a metafile (WMF or EMF) from the stream onto Bitmap at MetaWidth x MetaHeight (negative:
+// from the metafile's proportions) over MetaBackground, and fills Params. Installed by the
+// metafile codec; while it is null ZIzaraRuDO::ImportMetafile ends with Aborting set.
+extern TIEBuiltinReader IEMetafileImporter;

@@ -102,6 +102,9 @@ class ZIzaraRuDO : public TComponent {
   void LoadFromFileJ2K(const std::string& FileName);
   void LoadFromStreamJ2K(TStream& Stream);
   void LoadFromFileWMF(const std::string& FileName, int Width, int Height);
+  // Plays a WMF or EMF onto a new 24-bit raster of Width x Height (negative: kept in the
+  // metafile's proportions; 0: nothing happens).
+  void ImportMetafile(const std::string& FileName, int Width, int Height);
 
   void ParamsFromFile(const std::string& FileName);
   void ParamsFromFileFormat(const std::string& FileName, TIEFileType FileType);

@@ -186,6 +186,7 @@ int ZIzaraRuDO::LoadCore(const LoadSpec& spec, const std::string* fileName, TStr
   args.Length = length;
   args.MetaWidth = spec.metaWidth;
   args.MetaHeight = spec.metaHeight;
+  args.MetaBackground = Background();
   codec.Reader(args);
 
   if (spec.alpha) FinishAlphaAfterLoad();

@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
 #include <vector>
 
@@ -45,6 +47,18 @@ Qt::PenStyle ToQt(TPenStyle s) {
     case psClear: return Qt::NoPen;
   }
   return Qt::SolidLine;
+}
+
+// The font as text metrics see it: face, size and weight.
+QFont MetricsFont(const TFont& f) {
+  QFont qf(QString::fromStdString(f.Name));
+  if (f.PixelHeight > 0) {
+    qf.setPixelSize(f.PixelHeight);
+  } else {
+    qf.setPointSize(f.Size > 0 ? f.Size : 8);
+  }
+  qf.setBold(f.Bold);
+  return qf;
 }
 
 }  // namespace
@@ -141,11 +155,10 @@ class TCanvasPainter {
   }
   void UseFont() {
     const TFont& f = canvas_.font_;
-    QFont qf(QString::fromStdString(f.Name));
-    qf.setPointSize(f.Size > 0 ? f.Size : 8);
-    qf.setBold(f.Bold);
+    QFont qf = MetricsFont(f);
     qf.setItalic(f.Italic);
     qf.setUnderline(f.Underline);
+    qf.setStrikeOut(f.StrikeOut);
     painter_->setFont(qf);
     painter_->setPen(ToQColor(f.Color));
   }
@@ -235,7 +248,58 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   cp.UseBrush();
   QPolygon poly;
   for (int i = 0; i < count; ++i) poly << QPoint(points[i].X, points[i].Y);
-  cp.P().drawPolygon(poly, Qt::OddEvenFill);
+  cp.P().drawPolygon(poly, polyfill_ == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygons) {
+  if (polygons <= 0) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  QPainterPath path;
+  path.setFillRule(polyfill_ == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  for (int i = 0; i < polygons; points += counts[i], ++i) {
+    if (counts[i] < 2) continue;
+    QPolygonF poly;
+    poly.reserve(counts[i] + 1);
+    for (int k = 0; k < counts[i]; ++k) poly << QPointF(points[k].X, points[k].Y);
+    poly << QPointF(points[0].X, points[0].Y);
+    path.addPolygon(poly);
+  }
+  cp.UsePen();
+  cp.UseBrush();
+  cp.P().drawPath(path);
+}
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
+  if (x2 <= x1 || y2 <= y1) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UsePen();
+  cp.UseBrush();
+  const double rx = std::min(std::abs(cornerW), x2 - x1) / 2.0;
+  const double ry = std::min(std::abs(cornerH), y2 - y1) / 2.0;
+  cp.P().drawRoundedRect(QRectF(x1, y1, x2 - x1 - 1, y2 - y1 - 1), rx, ry);
+}
+
+void TCanvas::ArcShape(TArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  if (x2 <= x1 || y2 <= y1) return;
+  TCanvasPainter cp(*this);
+  if (!cp.Ok()) return;
+  cp.UsePen();
+  if (kind != akArc) cp.UseBrush();
+  // Angles counter-clockwise from three o'clock as the eye sees them (device y grows down).
+  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+  const double kDeg = 180.0 / 3.14159265358979323846;
+  const double a0 = std::atan2(cy - y3, x3 - cx) * kDeg;
+  double span = std::atan2(cy - y4, x4 - cx) * kDeg - a0;
+  while (span <= 0) span += 360.0;
+  const QRectF box(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  const int start16 = static_cast<int>(std::lround(a0 * 16)), span16 = static_cast<int>(std::lround(span * 16));
+  switch (kind) {
+    case akArc: cp.P().drawArc(box, start16, span16); break;
+    case akPie: cp.P().drawPie(box, start16, span16); break;
+    case akChord: cp.P().drawChord(box, start16, span16); break;
+  }
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
@@ -250,18 +314,12 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 int TCanvas::TextWidth(const std::string& text) {
-  QFont qf(QString::fromStdString(font_.Name));
-  qf.setPointSize(font_.Size > 0 ? font_.Size : 8);
-  qf.setBold(font_.Bold);
-  return QFontMetrics(qf).horizontalAdvance(QString::fromStdString(text));
+  return QFontMetrics(MetricsFont(font_)).horizontalAdvance(QString::fromStdString(text));
 }
 
-int TCanvas::TextHeight(const std::string&) {
-  QFont qf(QString::fromStdString(font_.Name));
-  qf.setPointSize(font_.Size > 0 ? font_.Size : 8);
-  qf.setBold(font_.Bold);
-  return QFontMetrics(qf).height();
-}
+int TCanvas::TextHeight(const std::string&) { return QFontMetrics(MetricsFont(font_)).height(); }
+
+int TCanvas::TextAscent() { return QFontMetrics(MetricsFont(font_)).ascent(); }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
   TCanvasPainter cp(*this);

@@ -36,10 +36,18 @@ struct TFont {
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;
+  bool StrikeOut = false;
+  int PixelHeight = 0;  // above 0: the em height in pixels, in place of Size
 };
 
 // Raster operations for copying bitmaps onto a canvas.
 enum TCopyMode : uint8_t { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint, cmDstInvert };
+
+// How polygons are filled where their outline crosses itself.
+enum TPolyFillMode : uint8_t { pfmAlternate, pfmWinding };
+
+// The three arc-shaped figures of GDI: outline only, closed through the centre, closed by a chord.
+enum TArcKind : uint8_t { akArc, akPie, akChord };
 
 class TCanvas {
  public:
@@ -54,6 +62,8 @@ class TCanvas {
   TCopyMode CopyMode() const { return copymode_; }
   void SetCopyMode(TCopyMode m) { copymode_ = m; }
   TPoint PenPos() const { return penpos_; }
+  TPolyFillMode PolyFillMode() const { return polyfill_; }
+  void SetPolyFillMode(TPolyFillMode m) { polyfill_ = m; }
 
   // Device capabilities: resolution in dots per inch (LOGPIXELSX/Y) and the printable area in
   // device pixels (HORZRES/VERTRES). Screen-like surfaces answer the screen's logical DPI.
@@ -80,9 +90,18 @@ class TCanvas {
   void LineTo(int x, int y);
   void Polyline(const TPoint* points, int count);
   void Polygon(const TPoint* points, int count);
+  // Several closed outlines filled as one shape (holes by the fill mode); counts[i] points each.
+  void PolyPolygon(const TPoint* points, const int* counts, int polygons);
+  // A rectangle with corners rounded by ellipses of cornerW x cornerH.
+  void RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH);
+  // Part of the ellipse in the box, counter-clockwise from the radial through (x3, y3) to the
+  // radial through (x4, y4).
+  void ArcShape(TArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
   void TextOut(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);
+  // Distance from the top of the text's cell to its baseline.
+  int TextAscent();
   void SetPixel(int x, int y, TColor c);
   TColor Pixel(int x, int y);
   // Nearest-pixel stretch (no smoothing) of a whole bitmap, or of a source rectangle: destination
@@ -110,6 +129,7 @@ class TCanvas {
   TFont font_;
   TCopyMode copymode_ = cmSrcCopy;
   TPoint penpos_;
+  TPolyFillMode polyfill_ = pfmAlternate;
   TRect clip_;
   bool clipped_ = false;
 };

@@ -1,0 +1,252 @@
+// Hostile metafiles: every one ends with Aborting set, no crash, and nothing of the caller's
+// bitmap changed when the headers already fail.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "codecs/metafile/metafile_codec.h"
+#include "io/builtin_codecs.h"
+#include "platform/stream.h"
+#include "tests/codec_metafile/metafile_test_util.h"
+
+namespace {
+
+TWmfWriter Picture() {
+  TWmfWriter w;
+  w.Placeable(0, 0, 100, 100, 96);
+  w.CreateBrush(0, kRedRef, 0).CreatePen(5, 0, 0).Select(0).Select(1);
+  return w;
+}
+
+TBytes Cut(TBytes b, size_t n) {
+  b.resize(std::min(n, b.size()));
+  return b;
+}
+
+// A DIB whose header claims 1000 x 1000 pixels over a few bytes.
+TBytes LyingDib() {
+  TBytes d = Dib24(2, 2, {0, 0, 0, 0});
+  d[4] = 0xE8;
+  d[5] = 0x03;
+  d[8] = 0xE8;
+  d[9] = 0x03;
+  return d;
+}
+
+struct BadCase {
+  const char* name;
+  TBytes bytes;
+  bool headerFault;  // true: nothing may be touched
+};
+
+std::vector<BadCase> Cases() {
+  std::vector<BadCase> c;
+  c.push_back({"empty", {}, true});
+  c.push_back({"placeable header cut", Cut(Picture().Bytes(), 10), true});
+  c.push_back({"wmf header cut", Cut(Picture().Bytes(), 30), true});
+  {
+    TWmfWriter w;
+    w.Placeable(0, 0, 100, 100, 0);
+    c.push_back({"zero units per inch", w.Bytes(), true});
+  }
+  {
+    TWmfWriter w;
+    w.Placeable(5, 5, 5, 100, 96);
+    c.push_back({"empty bounding box", w.Bytes(), true});
+  }
+  {
+    TWmfWriter w;
+    w.Rectangle(0, 0, 10, 10);
+    c.push_back({"plain wmf without a window", w.Bytes(), true});
+  }
+  c.push_back({"not a metafile", TBytes(200, 0x41), true});
+  {
+    TWmfWriter w = Picture();
+    w.Raw(0x041B, {1, 0, 2, 0, 3, 0, 4, 0}, 0);
+    c.push_back({"record size 0", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
+    w.Raw(0x041B, {1, 0, 2, 0, 3, 0, 4, 0}, 5000);
+    c.push_back({"record past the end", w.Bytes(), false});
+  }
+  c.push_back({"record cut inside", Cut(Picture().Rectangle(0, 0, 9, 9).Bytes(false), 22 + 18 + 50 + 8), false});
+  {
+    TWmfWriter w = Picture();
+    w.Raw(0x0324, {200, 0, 1, 0, 1, 0, 5, 0, 5, 0});  // 200 points announced, 2 given
+    c.push_back({"polygon count larger than the record", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
+    w.Raw(0x0538, {2, 0, 3, 0, 0xFF, 0xFF, 1, 0, 1, 0});  // 65535 points in the second polygon
+    c.push_back({"polypolygon counts larger than the record", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
+    w.Raw(0x0521, {40, 0, 'a', 'b'});  // 40 characters announced
+    c.push_back({"text longer than the record", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
+    w.Rec(0x041B, {1, 2});  // a rectangle with two of its four fields
+    c.push_back({"record shorter than its fields", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
+    w.StretchDib(0, 0, 50, 50, 2, 2, LyingDib());
+    c.push_back({"wmf dib whose header lies", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
+    TBytes d = Dib24(2, 2, {0, 0, 0, 0});
+    d[0] = 200;  // header size beyond the bitmap
+    w.StretchDib(0, 0, 50, 50, 2, 2, d);
+    c.push_back({"dib header size past its record", w.Bytes(), false});
+  }
+  // EMF.
+  c.push_back({"emf header cut", Cut(TEmfWriter(2540, 2540).Bytes(), 60), true});
+  {
+    TBytes b = TEmfWriter(2540, 2540).Bytes();
+    b[4] = 0xF0;  // header size past the file
+    b[5] = 0xFF;
+    c.push_back({"emf header size past the end", b, true});
+  }
+  c.push_back({"emf empty frame", TEmfWriter(0, 2540).Bytes(), true});
+  {
+    TEmfWriter w(2540, 2540);
+    w.Raw(43, TBytes(16, 0), 18);
+    c.push_back({"emf record size not a multiple of four", w.Bytes(), false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    w.Raw(43, TBytes(16, 0), 4);
+    c.push_back({"emf record size below its header", w.Bytes(), false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    w.Raw(43, TBytes(16, 0), 0x7FFFFFF0);
+    c.push_back({"emf record past the end", w.Bytes(), false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    TBytes body(16 + 4 + 8, 0);
+    body[16] = 0xFF;  // 255 points announced
+    w.Raw(86, body);
+    c.push_back({"emf polygon count larger than the record", w.Bytes(), false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    TBytes body;
+    for (int i = 0; i < 4; ++i) Put32(body, 0);
+    Put32(body, 2);  // two polygons
+    Put32(body, 3);  // three points in all
+    Put32(body, 3);
+    Put32(body, 3);  // their counts add up to six
+    for (int i = 0; i < 6; ++i) Put16(body, 1);
+    w.Raw(91, body);
+    c.push_back({"emf polypolygon counts disagree", w.Bytes(), false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    w.TextOutW(0, 0, "abc");
+    TBytes b = w.Bytes();
+    b[88 + 44] = 0xFF;  // characters announced past the record
+    c.push_back({"emf text past the record", b, false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    w.StretchDiBits(0, 0, 50, 50, 2, 2, Dib24(2, 2, {0, 0, 0, 0}));
+    TBytes b = w.Bytes();
+    b[88 + 56] = 0xF0;  // bits offset past the record
+    c.push_back({"emf bits offset past the record", b, false});
+  }
+  {
+    TEmfWriter w(2540, 2540);
+    w.StretchDiBits(0, 0, 50, 50, 2, 2, LyingDib());
+    c.push_back({"emf dib whose header lies", w.Bytes(), false});
+  }
+  return c;
+}
+
+TEST(MetafileBadInput, EveryCaseAbortsWithoutTouchingMoreThanItMay) {
+  for (const BadCase& c : Cases()) {
+    TIEBitmap bitmap;
+    bitmap.SetStorage(ibsMemory);
+    bitmap.Allocate(3, 2, ibf24RGB);
+    std::memset(bitmap.ScanLine(0), 0x55, 9);
+    TIOParamsVals params(nullptr);
+    params.Width = 3;
+    params.FileType = ftPNG;
+    TMemoryViewStream stream(c.bytes.data(), c.bytes.size());
+    bool aborting = false;
+    TProgressRec rec;
+    rec.Aborting = &aborting;
+    TIEReadArgs args{stream, bitmap, params, false, rec};
+    args.MetaWidth = 60;
+    args.MetaHeight = 40;
+    ReadMetafile(args);
+    EXPECT_TRUE(aborting) << c.name;
+    if (c.headerFault) {
+      EXPECT_EQ(bitmap.Width(), 3) << c.name;
+      EXPECT_EQ(bitmap.ScanLine(0)[4], 0x55) << c.name;
+      EXPECT_EQ(params.Width, 3) << c.name;
+      EXPECT_EQ(params.FileType, ftPNG) << c.name;
+    } else {
+      EXPECT_EQ(bitmap.Width(), 59) << c.name << ": the raster stays with what was drawn";
+    }
+  }
+}
+
+TEST(MetafileBadInput, AFaultAfterValidDrawingKeepsTheDrawing) {
+  TWmfWriter w = Picture();
+  w.Rectangle(0, 0, 50, 100);
+  w.Raw(0x0324, {200, 0, 1, 0});
+  auto p = Play(w.Bytes(), 101, 101);
+  EXPECT_TRUE(p->Aborting);
+  ASSERT_EQ(p->Bitmap.Width(), 100);
+  EXPECT_EQ(Rgb(p->Bitmap, 20, 50), kRed);
+  EXPECT_EQ(Rgb(p->Bitmap, 80, 50), kWhite);
+}
+
+TEST(MetafileBadInput, HugeExtentsAreCappedAndPlayed) {
+  TWmfWriter w;
+  w.Placeable(-32768, -32768, 32767, 32767, 1);  // 65535 inches of picture
+  w.CreateBrush(0, kRedRef, 0).CreatePen(0, 32767, kBlueRef).Select(0).Select(1);
+  w.SetWindowExt(1, 1).Rectangle(-32768, -32768, 32767, 32767).Ellipse(-32768, -32768, 32767, 32767);
+  auto p = Play(w.Bytes(), -1, -1);
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  EXPECT_EQ(p->Bitmap.Width(), 2799);
+  EXPECT_EQ(p->Bitmap.Height(), 2799);
+}
+
+TEST(MetafileBadInput, ParameterReadsOfBrokenHeadersAbort) {
+  const TBytes bytes = Cut(Picture().Bytes(), 30);
+  TMemoryViewStream stream(bytes.data(), bytes.size());
+  TIEBitmap bitmap;
+  TIOParamsVals params(nullptr);
+  bool aborting = false;
+  TProgressRec rec;
+  rec.Aborting = &aborting;
+  TIEReadArgs args{stream, bitmap, params, true, rec};
+  ReadMetafile(args);
+  EXPECT_TRUE(aborting);
+  EXPECT_FALSE(bitmap.HasStorage());
+}
+
+TEST(MetafileBadInput, ProbesRecogniseOnlyTheirOwnHeaders) {
+  const TBytes wmf = Picture().Bytes();
+  const TBytes emf = TEmfWriter(2540, 2540).Bytes();
+  const TBytes junk(100, 7);
+  auto probe = [](bool (*p)(TStream&), const TBytes& b) {
+    TMemoryViewStream s(b.data(), b.size());
+    return p(s);
+  };
+  EXPECT_TRUE(probe(ProbeWMF, wmf));
+  EXPECT_FALSE(probe(ProbeWMF, emf));
+  EXPECT_FALSE(probe(ProbeWMF, junk));
+  EXPECT_TRUE(probe(ProbeEMF, emf));
+  EXPECT_FALSE(probe(ProbeEMF, wmf));
+  EXPECT_FALSE(probe(ProbeEMF, junk));
+}
+
+}  // namespace
