@@ -8,6 +8,7 @@
 #include "platform/bitmap.h"
 #include "platform/stream.h"
 #include "tests/codec_bmp/bmp_test_util.h"
+#include "tests/common/stub_view.h"
 #include "tests/common/test_util.h"
 #include "view/ie_view.h"
 
@@ -23,29 +24,6 @@ class BmpIO : public ::testing::Test {
 
  private:
   TIEBuiltinCodec saved_;
-};
-
-// The smallest real view: a 24-bit display bitmap, no alpha.
-class TestView : public TIEView {
- public:
-  TestView() {
-    bitmap_.SetPixelFormat(pf24bit);
-    bitmap_.SetSize(1, 1);
-    SetDpi(96, 96);
-  }
-  TBitmap* GetBitmap() override { return &bitmap_; }
-  TIEMask* AlphaChannel() override { return nullptr; }
-  void SetAlphaChannel(TIEMask* mask) override { delete mask; }
-  bool HasAlphaChannel() override { return false; }
-  void RemoveAlphaChannel() override {}
-  void LockUpdate() override {}
-  int UnlockUpdate() override { return 0; }
-  int UnlockUpdateNoRefresh() override { return 0; }
-  void Update() override {}
-  void ImageChanged() override {}
-
- private:
-  TBitmap bitmap_;
 };
 
 }  // namespace
@@ -73,7 +51,7 @@ TEST_F(BmpIO, LoadsByNameAndByStream) {
 }
 
 TEST_F(BmpIO, FileLoadsPassTheResolutionToTheViewStreamLoadsDoNot) {
-  TestView view;
+  TStubView view;
   ZIzaraRuDO io;
   io.SetAttachedDovavOd(&view);
   io.LoadFromFileBMP(TestDataPath("bmpsuite/g/pal8nonsquare.bmp"));

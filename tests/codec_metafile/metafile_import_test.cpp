@@ -12,33 +12,11 @@
 #include "platform/bitmap.h"
 #include "platform/system_info.h"
 #include "tests/codec_metafile/metafile_test_util.h"
+#include "tests/common/stub_view.h"
 #include "tests/common/test_util.h"
 #include "view/ie_view.h"
 
 namespace {
-
-class TestView : public TIEView {
- public:
-  TestView() {
-    bitmap_.SetPixelFormat(pf24bit);
-    bitmap_.SetSize(1, 1);
-    SetDpi(50, 50);
-  }
-  TBitmap* GetBitmap() override { return &bitmap_; }
-  TIEMask* AlphaChannel() override { return nullptr; }
-  void SetAlphaChannel(TIEMask* mask) override { delete mask; }
-  bool HasAlphaChannel() override { return false; }
-  void RemoveAlphaChannel() override {}
-  void LockUpdate() override {}
-  int UnlockUpdate() override { return 0; }
-  int UnlockUpdateNoRefresh() override { return 0; }
-  void Update() override { ++updates; }
-  void ImageChanged() override {}
-  int updates = 0;
-
- private:
-  TBitmap bitmap_;
-};
 
 class MetafileImport : public ::testing::Test {
  protected:
@@ -194,7 +172,7 @@ TEST_F(MetafileImport, LoadFromFileUsesTheNaturalSize) {
 }
 
 TEST_F(MetafileImport, TheAttachedViewGetsTheResolutionAndAnUpdate) {
-  TestView view;
+  TStubView view(50);
   view.SetBackground(RGBColor(0, 255, 0));
   ZIzaraRuDO io;
   io.SetAttachedDovavOd(&view);

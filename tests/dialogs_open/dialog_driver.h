@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "dialogs/file_chooser.h"
-#include "codecs/install_codecs.h"
 #include "dialogs/open_dialog.h"
 #include "io/image_io.h"
-
-// Every codec of the build, as at program start.
-inline void InstallCodecsOnce() {
-  static const bool done = [] {
-    IEInstallCodecs();
-    return true;
-  }();
-  (void)done;
-}
+#include "tests/common/codecs_once.h"
 
 // Runs act on the shown dialog from inside its modal loop; whatever act leaves open is
 // cancelled so a failed expectation cannot hang the test.

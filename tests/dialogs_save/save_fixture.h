@@ -7,19 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "codecs/install_codecs.h"
 #include "dialogs/save_previews_form.h"
 #include "image/ie_bitmap.h"
 #include "io/image_io.h"
 #include "io/io_params.h"
-
-inline void InstallCodecsOnce() {
-  static const bool done = [] {
-    IEInstallCodecs();
-    return true;
-  }();
-  (void)done;
-}
+#include "tests/common/codecs_once.h"
 
 // w by h, 24-bit: red ramps across, green down, blue a checker of 8-pixel cells.
 inline void FillTestImage(TIEBitmap& b, int w, int h) {
