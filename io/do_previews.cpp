@@ -19,7 +19,7 @@ bool ZIzaraRuDO::DoPreviews(int formats) {
   }
   // Without a form there is nothing to show, and the image must stay as it is.
   if (g_previews_runner == nullptr || iebitmap_ == nullptr) return false;
-  if (attached_bitmap_ != nullptr) iebitmap_->WrapTBitmap(attached_bitmap_);
+  RewrapAttached();
   if (!iebitmap_->HasStorage() || iebitmap_->Width() <= 0 || iebitmap_->Height() <= 0) return false;
   if (iebitmap_->PixelFormat() != ibf24RGB && iebitmap_->PixelFormat() != ibf1Bit)
     iebitmap_->SetPixelFormat(ibf24RGB);

@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/printer.h"
+#include "platform/rounding.h"
 #include "platform/system_info.h"
 #include "view/ie_view.h"
 
@@ -23,12 +24,9 @@ int TruncDevice(double v) {
   return static_cast<int>(std::trunc(std::clamp(v, -kLimit, kLimit)));
 }
 
-// Nearest integer, halves to the even neighbour (the default rounding mode).
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 void GammaTable(double gamma, uint8_t table[256]) {
   for (int i = 0; i < 256; ++i)
-    table[i] = static_cast<uint8_t>(std::clamp(RoundEven(255.0 * std::pow(i / 255.0, 1.0 / gamma)), 0, 255));
+    table[i] = static_cast<uint8_t>(std::clamp(IERoundEven(255.0 * std::pow(i / 255.0, 1.0 / gamma)), 0, 255));
 }
 
 // Fills a 24-bit store with the picture's pixels passed through the table, one tile at a time

@@ -4,7 +4,6 @@
 // with one, the whole intermediate is made first so that the figures follow the two passes.
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -71,7 +70,6 @@ struct TFilteredJob {
   std::unique_ptr<THorizontalPass> horizontal;
   std::vector<uint32_t> rowMul32;  // ExactMul32 of every output row
   int simd = 0;                    // ResampleSimdLevel when the job started
-  static constexpr uint32_t kVectorTaps = 64;
   size_t interStride = 0;  // dw x C samples
 
   // Source row y through the horizontal pass into out (interStride samples).
@@ -84,8 +82,8 @@ struct TFilteredJob {
     uint32_t k = rows.start[y];
     const uint32_t e = rows.start[y + 1];
     uint8_t* out = dst.Begin(y, scratch);
-    if (e - k <= kVectorTaps && rowMul32[y] != 0 && simd >= 3) {
-      const uint8_t* from[kVectorTaps];
+    if (e - k <= uint32_t{kVectorRows} && rowMul32[y] != 0 && simd >= 3) {
+      const uint8_t* from[kVectorRows];
       for (uint32_t j = k; j < e; ++j) from[j - k] = interRow(rows.index[j]);
       if (VerticalRowVector(from, rows.weight.data() + k, static_cast<int>(e - k), rowMul32[y], out, n, simd)) {
         dst.End(y, out);

@@ -28,14 +28,19 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) void VerticalRow512(const
   const __m512i zero = _mm512_setzero_si512();
   const __m512i mul = _mm512_set1_epi32(static_cast<int32_t>(mul32));
   const int pairs = (taps + 1) / 2;
+  // Two 16-bit weights per pair, the first in the low half; an odd last row pairs with 0.
+  int32_t pairWeight[(kVectorRows + 1) / 2];
+  for (int p = 0; p < pairs; ++p) {
+    const int k = 2 * p;
+    const uint32_t wb = k + 1 < taps ? static_cast<uint32_t>(weight[k + 1]) : 0;
+    pairWeight[p] = static_cast<int32_t>((static_cast<uint32_t>(weight[k]) & 0xFFFF) | (wb << 16));
+  }
   for (int s = 0; s < n; s += 64) {
     const __mmask64 mask = n - s >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - s)) - 1;
     __m512i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
     for (int p = 0; p < pairs; ++p) {
       const int k = 2 * p;
-      const int32_t wb = k + 1 < taps ? weight[k + 1] : 0;
-      const __m512i w = _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(weight[k]) & 0xFFFF) |
-                                                               (static_cast<uint32_t>(wb) << 16)));
+      const __m512i w = _mm512_set1_epi32(pairWeight[p]);
       const __m512i a = _mm512_maskz_loadu_epi8(mask, rows[k] + s);
       const __m512i b = k + 1 < taps ? _mm512_maskz_loadu_epi8(mask, rows[k + 1] + s) : zero;
       const __m512i lo = _mm512_unpacklo_epi8(a, b);
@@ -55,7 +60,7 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) void VerticalRow512(const
 
 bool VerticalRowVector(const uint8_t* const* rows, const int32_t* weight, int taps, uint32_t mul32, uint8_t* out,
                        int n, int simdLevel) {
-  if (simdLevel < 3 || BestSimdLevel() < 3 || mul32 == 0 || taps <= 0) return false;
+  if (simdLevel < 3 || BestSimdLevel() < 3 || mul32 == 0 || taps <= 0 || taps > kVectorRows) return false;
   for (int k = 0; k < taps; ++k)
     if (weight[k] < -32768 || weight[k] > 32767) return false;
   VerticalRow512(rows, weight, taps, mul32, out, n);

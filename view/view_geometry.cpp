@@ -3,20 +3,6 @@
 #include <climits>
 #include <cmath>
 
-int IERoundEven(double v) {
-  if (!(v == v)) return 0;
-  if (v >= INT_MAX) return INT_MAX;
-  if (v <= INT_MIN) return INT_MIN;
-  return static_cast<int>(std::nearbyint(v));  // the default rounding mode is to nearest, ties even
-}
-
-int IETrunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= INT_MAX) return INT_MAX;
-  if (v <= INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 double IEFitZoom(int outerW, int outerH, int mx, int my, int W, int H) {
   if (W <= 0 || H <= 0) return 100;
   const double zx = (outerW - 2 * mx) / (W / 100.0);

@@ -2,12 +2,8 @@
 // range, the visible source rectangle and the client/bitmap coordinate mappings. The view
 // keeps one TIEGeometry and calls these; tests call them without a widget.
 #pragma once
+#include "platform/rounding.h"
 #include "platform/types.h"
-
-// Nearest integer, halves to the even neighbour.
-int IERoundEven(double v);
-// Toward zero; saturates at the int range (NaN gives 0).
-int IETrunc(double v);
 
 struct TIEGeometry {
   int W = 0, H = 0;  // bitmap size

@@ -25,6 +25,26 @@ struct TSpan {
 // Below this many target pixels a second thread costs more than it saves.
 constexpr int64_t kParallelPixels = 64 * 1024;
 
+// Runs body(target row pointer at colFirst, source row) over rows begin..end-1 of the span
+// (relative to rowFirst). A row that maps to the same source row as the one above is copied
+// from it when the job allows; a band starts without a row to reuse.
+template <class Body>
+void ForEachTargetRow(const TIEPixelTarget& t, const TIENearestJob& j, const TSpan& s, const std::vector<int>& srcRows,
+                      int begin, int end, Body body) {
+  const size_t bytes = static_cast<size_t>(s.colLast - s.colFirst + 1) * 3;
+  int prev = -1;
+  for (int i = s.rowFirst + begin; i < s.rowFirst + end; ++i) {
+    const int sy = srcRows[static_cast<size_t>(i - s.rowFirst)];
+    uint8_t* out = t.rows[i] + 3 * s.colFirst;
+    if (j.rowReuse && sy == prev) {
+      std::memcpy(out, t.rows[i - 1] + 3 * s.colFirst, bytes);
+      continue;
+    }
+    prev = sy;
+    body(out, sy);
+  }
+}
+
 // 24-bit source: offsets[x - colFirst] is the byte offset of the source pixel of column x.
 // Rows begin..end-1 of the span (relative to rowFirst); a band starts without a row to reuse.
 void Render24(const TIEPixelTarget& t, const TBitmap& src, const TIENearestJob& j, const TSpan& s, int64_t rs,
@@ -36,15 +56,7 @@ void Render24(const TIEPixelTarget& t, const TBitmap& src, const TIENearestJob& 
   // Columns whose four-byte read stays inside the last row (offsets never decrease).
   const int safeInLastRow = static_cast<int>(
       std::upper_bound(offsets.begin(), offsets.end(), src.RowLen() - 4) - offsets.begin());
-  int prev = -1;
-  for (int i = s.rowFirst + begin; i < s.rowFirst + end; ++i) {
-    const int sy = srcRows[static_cast<size_t>(i - s.rowFirst)];
-    uint8_t* out = t.rows[i] + 3 * s.colFirst;
-    if (j.rowReuse && sy == prev) {
-      std::memcpy(out, t.rows[i - 1] + 3 * s.colFirst, bytes);
-      continue;
-    }
-    prev = sy;
+  ForEachTargetRow(t, j, s, srcRows, begin, end, [&](uint8_t* out, int sy) {
     const uint8_t* in = src.ScanLine(sy);
     if (block) {
       std::memcpy(out, in + 3 * firstSrcCol, bytes);
@@ -76,23 +88,14 @@ void Render24(const TIEPixelTarget& t, const TBitmap& src, const TIENearestJob& 
         out[2] = Blend(out[2], p[2], av);
       }
     }
-  }
+  });
 }
 
 // 1-bit source: cols[x - colFirst] is the source column of column x.
 void Render1(const TIEPixelTarget& t, const TBitmap& src, const TIENearestJob& j, const TSpan& s,
              const std::vector<int>& srcRows, const std::vector<int32_t>& cols, int begin, int end) {
   const int n = s.colLast - s.colFirst + 1;
-  const size_t bytes = static_cast<size_t>(n) * 3;
-  int prev = -1;
-  for (int i = s.rowFirst + begin; i < s.rowFirst + end; ++i) {
-    const int sy = srcRows[static_cast<size_t>(i - s.rowFirst)];
-    uint8_t* out = t.rows[i] + 3 * s.colFirst;
-    if (j.rowReuse && sy == prev) {
-      std::memcpy(out, t.rows[i - 1] + 3 * s.colFirst, bytes);
-      continue;
-    }
-    prev = sy;
+  ForEachTargetRow(t, j, s, srcRows, begin, end, [&](uint8_t* out, int sy) {
     const uint8_t* in = src.ScanLine(sy);
     const uint8_t* a = j.alpha != nullptr ? j.alpha->ScanLine(sy) : nullptr;
     for (int x = 0; x < n; ++x, out += 3) {
@@ -101,7 +104,7 @@ void Render1(const TIEPixelTarget& t, const TBitmap& src, const TIENearestJob& j
       const uint8_t r = a != nullptr ? Blend(out[2], v, a[c]) : v;  // blends as grey, on red
       out[0] = out[1] = out[2] = r;
     }
-  }
+  });
 }
 
 }  // namespace
