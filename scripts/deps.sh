@@ -8,7 +8,7 @@ PKGS=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libsane-dev sane-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth xdotool openbox x11-apps imagemagick
   libtiff-tools libjpeg-turbo-progs libopenjp2-tools netpbm python3-pil imagemagick
 )
 missing=()
