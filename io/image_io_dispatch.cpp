@@ -11,7 +11,7 @@
 #include "io/io_thread.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 // Each loader first offers its work to a background thread (stand-alone bitmaps in AsyncMode).
 #define ZX_FILE_LOADER(Name, Type)                                                              \

@@ -10,7 +10,7 @@
 #include "io/stream_header.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 struct ZIzaraRuDO::SaveSpec {
   TIEFileType type;
