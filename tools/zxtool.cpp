@@ -19,6 +19,7 @@
 #include "io/image_io.h"
 #include "platform/errors.h"
 #include "tools/param_table.h"
+#include "tools/zxtool_frames.h"
 
 namespace {
 
@@ -42,18 +43,42 @@ void AppendFields(std::string& out, const std::vector<TParamField>& fields, cons
   for (const TParamField& f : fields) out += ",\"" + std::string(f.Name) + "\":" + f.Json(p);
 }
 
+bool WritePam(TIEBitmap& b, const std::string& path);
+
 int Info(ZIzaraRuDO& io, const std::string& file) {
-  io.ParamsFromFile(file);
+  const bool video = IsVideoName(file);
+  TFramesRead frames;
+  // A video has no parameters of its own: its first frame's stand for it.
+  if (IsMultiFrameName(file)) ReadFrames(file, frames, video ? &io.Params() : nullptr, -1, nullptr);
+  if (!video) io.ParamsFromFile(file);
   TIOParamsVals& p = io.Params();
   std::string out = "{\"FileName\":" + JsonString(file);
   AppendFields(out, CommonParamFields(), p);
   AppendFields(out, FormatParamFields(p.FileType), p);
   if (p.ExifHasData) AppendFields(out, ExifParamFields(), p);
-  out += ",\"FormatDescription\":" + JsonString(p.FormatDescription());
-  const bool failed = io.Aborting() || p.FileType == ftUnknown;
+  out += ",\"FormatDescription\":" + JsonString(video ? std::string() : p.FormatDescription());
+  if (IsMultiFrameName(file)) out += ",\"Frames\":" + FramesJson(frames.Frames);
+  const bool failed = video ? frames.Aborting || frames.Frames.empty() : io.Aborting() || p.FileType == ftUnknown;
   out += std::string(",\"Aborting\":") + (failed ? "true" : "false") + "}";
   std::cout << out << "\n";
+  if (video && failed) {
+    std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
+    return 1;
+  }
   return failed ? Fail("cannot read " + file, io) : 0;
+}
+
+// A video's frame N (the first without --index) as PAM.
+int DumpVideoFrame(const std::string& file, int index, const std::string& pam) {
+  TFramesRead frames;
+  TIEBitmap frame;
+  const bool got = ReadFrames(file, frames, nullptr, index < 0 ? 0 : index, &frame);
+  if (got && !WritePam(frame, pam)) return Usage("cannot write " + pam);
+  if (!got || frames.Aborting) {
+    std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 bool WritePam(TIEBitmap& b, const std::string& path) {
@@ -139,6 +164,7 @@ int main(int argc, char** argv) {
 
   try {
     if (cmd == "info") return Info(io, pos[1]);
+    if (cmd == "dump" && IsVideoName(pos[1])) return DumpVideoFrame(pos[1], index, pos[2]);
     io.LoadFromFile(pos[1]);
     if (io.Aborting()) {
       if (cmd == "dump" && standalone.HasStorage()) WritePam(standalone, pos[2]);  // what was decoded
