@@ -13,6 +13,13 @@
 #include "view/thumb_grid_record.h"
 #include "view/thumb_loaders.h"
 
+namespace {
+
+// Scaled copies are small and read at every repaint: a full screen of them stays mapped.
+constexpr int kMappedCopies = 512;
+
+}  // namespace
+
 ROzozuZiVAror::ROzozuZiVAror(QWidget* parent) : TIEView(parent) { Init(); }
 
 ROzozuZiVAror::ROzozuZiVAror(TCustomControl* parent) : TIEView(parent) { Init(); }
@@ -23,6 +30,7 @@ void ROzozuZiVAror::Init() {
   store_ = std::make_unique<TIEVirtualDIBList>();
   store_->SetMaxMapped(imagecachesize_);
   copies_ = std::make_unique<TIEVirtualDIBList>();
+  copies_->SetMaxMapped(kMappedCopies);
   iobitmap_ = std::make_unique<TIEBitmap>();
   io_ = std::make_unique<ZIzaraRuDO>();
   io_->SetAttachedIEBitmap(iobitmap_.get());
@@ -177,6 +185,7 @@ void ROzozuZiVAror::Clear() {
   store_ = std::make_unique<TIEVirtualDIBList>();
   store_->SetMaxMapped(imagecachesize_);
   copies_ = std::make_unique<TIEVirtualDIBList>();
+  copies_->SetMaxMapped(kMappedCopies);
   viewx_ = viewy_ = 0;
   currentindex_ = -2;
   Update();
@@ -226,10 +235,10 @@ bool ROzozuZiVAror::CopyImage(int index, TBitmap& out) const {
   return true;
 }
 
-void ROzozuZiVAror::SetImage(int index, TIEBitmap* bitmap) {
+void ROzozuZiVAror::SetImage(int index, TIEBitmap* bitmap, int origW, int origH) {
   TImageRecord* r = Rec(index);
   if (r == nullptr || bitmap == nullptr || !bitmap->HasStorage()) return;
-  StorePicture(*r, *bitmap, bitmap->Width(), bitmap->Height());
+  StorePicture(*r, *bitmap, origW > 0 ? origW : bitmap->Width(), origH > 0 ? origH : bitmap->Height());
 }
 
 void ROzozuZiVAror::SetImageFromTBitmap(int index, TBitmap* bitmap) {

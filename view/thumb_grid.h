@@ -91,7 +91,8 @@ class ROzozuZiVAror : public TIEView {
   void InsertImage(int index);
   void DeleteImage(int index);
   // Stores a copy (reduced to the cell with ietThumb); null or empty bitmaps store nothing.
-  void SetImage(int index, TIEBitmap* bitmap);
+  // origW and origH: the picture's full size when it arrives already reduced (0: its own).
+  void SetImage(int index, TIEBitmap* bitmap, int origW = 0, int origH = 0);
   void SetImageFromTBitmap(int index, TBitmap* bitmap);
   void Clear();
   // Makes room in the store for count more pictures of that size and depth at once.

@@ -69,7 +69,7 @@ int DelayOf(const AVStream& st) {
 }  // namespace
 
 bool IEReadAviFrames(const std::string& fileName, const TIEAviBeginFunc& begin, const TIEAviFrameFunc& frame,
-                     std::string& reason) {
+                     std::string& reason, int fitWidth, int fitHeight) {
   AVFormatContext* raw = nullptr;
   if (avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr) < 0) {
     reason = "the file cannot be opened as a video";
@@ -129,7 +129,7 @@ bool IEReadAviFrames(const std::string& fileName, const TIEAviBeginFunc& begin, 
         reason = "frame size beyond the image limits";
         return false;
       }
-      if (!IEAviFrameToBitmap(*pic, info.bitCount, bitmap, &swsRaw)) {
+      if (!IEAviFrameToBitmap(*pic, info.bitCount, bitmap, &swsRaw, fitWidth, fitHeight)) {
         reason = "a frame cannot be converted";
         return false;
       }
