@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/qt_bench_main.h"
 #include "codecs/install_codecs.h"
 #include "image/ie_bitmap.h"
 #include "io/image_io.h"
@@ -196,12 +197,4 @@ BENCHMARK(BM_FfmpegNullDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_ThumbGridRepaint1000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PeakMemory1000BigJpegs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -5,12 +5,8 @@
 # Usage: scripts/screenshots_frames.sh [build-dir]   (PNGs go to build/screenshots/)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD="${1:-$ROOT/build}"
-OUT="$ROOT/build/screenshots"
-IN="$OUT/frames_input"
-mkdir -p "$IN"
-
-cmake --build "$BUILD" --target zentrix >/dev/null
+BUILD="${1:-$ROOT/build}" OUT="$ROOT/build/screenshots"
+IN="$OUT/frames_input" && mkdir -p "$IN" && cmake --build "$BUILD" --target zentrix >/dev/null
 
 # Named so that they list in this order, one below the other.
 convert -size 160x120 -delay 25 gradient:red-yellow gradient:green-cyan gradient:blue-magenta \
