@@ -36,7 +36,13 @@ TTwainClient::TTwainClient() {
 }
 
 TTwainClient::~TTwainClient() {
-  if (enabled_) Disable();
+  if (enabled_ && Disable() != TWRC_SUCCESS) {
+    // Mid-transfer: end it and drop what is pending, then the source can be disabled.
+    TW_UINT16 count;
+    EndTransfer(count);
+    ResetTransfers();
+    Disable();
+  }
   if (sourceOpen_) CloseSource();
   if (managerOpen_) CloseManager();
   DestroyMessageWindow(window_);

@@ -41,7 +41,10 @@ inline std::string SaneTestConfigDir() {
     const std::filesystem::path d = TwainTempDir() / "sane";
     std::filesystem::create_directories(d);
     std::ofstream(d / "dll.conf") << "test\n";
-    std::ofstream(d / "test.conf") << "number_of_devices 2\n";
+    // The colour pattern gives pixels worth comparing; the scan area may reach A4.
+    std::ofstream(d / "test.conf") << "number_of_devices 2\nmode Gray\ndepth 8\nresolution 50.0\n"
+                                      "test-picture \"Color pattern\"\ngeometry_min 0.0\ngeometry_max 300.0\n"
+                                      "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 40.0\nbr_y 30.0\n";
     setenv("SANE_CONFIG_DIR", d.c_str(), 1);
     return d.string();
   }();

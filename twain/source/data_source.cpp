@@ -1,12 +1,24 @@
 #include "twain/source/data_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
 #include "platform/message_pump.h"
 #include "twain/protocol/twain_memory.h"
 #include "twain/source/packed_dib.h"
+
+namespace {
+
+// Numbers every enabling in the process. The start is taken from this library's own address,
+// so two source libraries do not count through the same numbers.
+intptr_t NextEnabling() {
+  static std::atomic<intptr_t> next{static_cast<intptr_t>((reinterpret_cast<uintptr_t>(&next) >> 4) & 0x3fffffffffff)};
+  return (next++ & 0x3fffffffffff) + 1;
+}
+
+}  // namespace
 
 TDataSource::TDataSource(const TW_IDENTITY& identity) : identity_(identity) {
   TCapValue count;
@@ -43,13 +55,15 @@ void TDataSource::Announce(std::shared_ptr<TPageBuffer> page) {
 
 void TDataSource::PostEvent(TW_UINT16 message) {
   void* parent;
+  intptr_t enabling;
   {
     std::lock_guard<std::mutex> guard(lock_);
     parent = parent_;
+    enabling = enabling_;
   }
   auto* window = static_cast<TWindowHandle>(parent);
   if (window != nullptr && window->Magic == kWindowMagic && window->Post != nullptr)
-    window->Post(window, ZX_TWAIN_SOURCE_EVENT, reinterpret_cast<uintptr_t>(this), message);
+    window->Post(window, ZX_TWAIN_SOURCE_EVENT, reinterpret_cast<uintptr_t>(this), enabling << 16 | message);
 }
 
 void TDataSource::BatchEnded() {
@@ -92,6 +106,7 @@ TW_UINT16 TDataSource::Entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMR
             std::lock_guard<std::mutex> guard(lock_);
             parent_ = ui->hParent;
             current_.reset();
+            enabling_ = NextEnabling();
           }
           showUI_ = ui->ShowUI != 0;
           transferred_ = 0;
@@ -148,7 +163,9 @@ TW_UINT16 TDataSource::Entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMR
 TW_UINT16 TDataSource::Event(TW_EVENT* event) {
   const auto* msg = static_cast<const TMsg*>(event->pEvent);
   if (msg != nullptr && msg->Message == ZX_TWAIN_SOURCE_EVENT && msg->WParam == reinterpret_cast<uintptr_t>(this)) {
-    event->TWMessage = static_cast<TW_UINT16>(msg->LParam);
+    std::lock_guard<std::mutex> guard(lock_);
+    // An event left over from an earlier enabling is the source's, but says nothing now.
+    event->TWMessage = (msg->LParam >> 16) == enabling_ ? static_cast<TW_UINT16>(msg->LParam & 0xffff) : MSG_NULL;
     return TWRC_DSEVENT;
   }
   event->TWMessage = MSG_NULL;

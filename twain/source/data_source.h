@@ -64,6 +64,7 @@ class TDataSource {
   void* parent_ = nullptr;  // TWindowHandle of the application
   bool showUI_ = false;
   bool enabled_ = false;
+  intptr_t enabling_ = 0;  // tells events of this enabling from earlier ones (of any source object)
   size_t memoryRow_ = 0;  // next row of a memory transfer in progress
   bool transferEnded_ = false;
   int transferred_ = 0;   // pages ended since the source was enabled

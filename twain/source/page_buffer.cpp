@@ -1,18 +1,7 @@
 #include "twain/source/page_buffer.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-void Wake(void* waiter) {
-  if (waiter != nullptr) static_cast<QAbstractEventDispatcher*>(waiter)->wakeUp();
-}
-
-}  // namespace
 
 bool TPageBuffer::Reserve(size_t rows) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -27,46 +16,40 @@ bool TPageBuffer::Reserve(size_t rows) {
 }
 
 void TPageBuffer::AppendRows(const uint8_t* rows, size_t count) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (complete_) return;
-  if (format_.Height >= 0) count = std::min(count, static_cast<size_t>(format_.Height) - rows_);
-  data_.insert(data_.end(), rows, rows + count * format_.RowBytes());
-  rows_ += count;
-  grown_.notify_all();
-  Wake(waiter_);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (complete_) return;
+    if (format_.Height >= 0) count = std::min(count, static_cast<size_t>(format_.Height) - rows_);
+    data_.insert(data_.end(), rows, rows + count * format_.RowBytes());
+    rows_ += count;
+  }
+  grown_.Notify();
 }
 
 void TPageBuffer::Finish() {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (format_.Height < 0) format_.Height = static_cast<int32_t>(rows_);
-  complete_ = true;
-  grown_.notify_all();
-  Wake(waiter_);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (format_.Height < 0) format_.Height = static_cast<int32_t>(rows_);
+    complete_ = true;
+  }
+  grown_.Notify();
 }
 
 void TPageBuffer::Fail(TW_UINT16 rc) {
-  std::lock_guard<std::mutex> guard(lock_);
-  failed_ = rc;
-  complete_ = true;
-  grown_.notify_all();
-  Wake(waiter_);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    failed_ = rc;
+    complete_ = true;
+  }
+  grown_.Notify();
 }
 
 size_t TPageBuffer::WaitRows(size_t rows) {
-  QAbstractEventDispatcher* dispatcher =
-      QCoreApplication::instance() != nullptr ? QAbstractEventDispatcher::instance() : nullptr;
-  std::unique_lock<std::mutex> lock(lock_);
-  while (rows_ < rows && !complete_) {
-    if (dispatcher == nullptr) {
-      grown_.wait(lock);
-      continue;
-    }
-    waiter_ = dispatcher;  // a wake-up between unlock and wait is remembered by Qt
-    lock.unlock();
-    dispatcher->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    lock.lock();
-    waiter_ = nullptr;
-  }
+  grown_.Wait([&] {
+    std::lock_guard<std::mutex> guard(lock_);
+    return rows_ >= rows || complete_;
+  });
+  std::lock_guard<std::mutex> guard(lock_);
   return rows_;
 }
 

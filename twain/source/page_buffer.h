@@ -1,13 +1,13 @@
 // One page on its way from a device to the application: filled by a producer (possibly on a
 // worker thread), read by the transfers on the application's thread as rows arrive.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "twain/protocol/twain.h"
+#include "twain/source/pumping_wait.h"
 
 // Pixels as TWAIN memory transfers carry them: rows top-down, RowBytes apart, samples in
 // red-green-blue order, 16-bit samples in native (little-endian) order, 1- and 4-bit pixels
@@ -52,8 +52,7 @@ class TPageBuffer {
 
  private:
   mutable std::mutex lock_;
-  std::condition_variable grown_;
-  void* waiter_ = nullptr;  // the consumer's event dispatcher while it waits
+  TPumpingSignal grown_;
   TPageFormat format_;
   std::vector<uint8_t> data_;
   size_t rows_ = 0;
