@@ -23,7 +23,7 @@ bool Number(const std::string& s, double& v) {
 
 bool Integer(const std::string& s, long min, long max, long& v) {
   double d;
-  if (!Number(s, d) || d != static_cast<long>(d) || d < min || d > max) return false;
+  if (!Number(s, d) || d < min || d > max || d != std::trunc(d)) return false;
   v = static_cast<long>(d);
   return true;
 }
