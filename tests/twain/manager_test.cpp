@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system_directory.h"
 #include "tests/twain/twain_client.h"
 #include "tests/twain/twain_test_env.h"
 #include "twain/protocol/capability.h"
@@ -72,6 +73,14 @@ TEST(TwainManager, OpenAndCloseFollowTheManagerStates) {
   EXPECT_EQ(client.ManagerCondition(), TWCC_SUCCESS);  // reading the status clears it
   ASSERT_TRUE(client.CloseManager());
   EXPECT_FALSE(client.CloseManager());
+}
+
+TEST(TwainManager, TheProgramFindsTheManagerInItsLibraryFolder) {
+  EXPECT_TRUE(std::filesystem::exists(SystemDirectory() + "/libzxtwaindsm.so")) << SystemDirectory();
+  SetSystemDirectory("/opt/elsewhere");
+  EXPECT_EQ(SystemDirectory(), "/opt/elsewhere");
+  SetSystemDirectory("");
+  EXPECT_EQ(std::filesystem::canonical(SystemDirectory()), std::filesystem::canonical(ZX_TWAIN_LIB_DIR));
 }
 
 TEST(TwainManager, ListsTheSourcesOfItsDirectoryAndAnswersTheDefault) {

@@ -164,8 +164,9 @@ void TTestSource::DiscardPages() {
   buffer_.reset();
 }
 
+// Nothing of the test source stays on screen after a batch, so it always asks to be closed.
 void TTestSource::BatchEnded() {
-  if (!closeRequested_) TDataSource::BatchEnded();
+  if (!closeRequested_) PostEvent(MSG_CLOSEDSREQ);
   closeRequested_ = true;
 }
 
