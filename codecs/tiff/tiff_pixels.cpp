@@ -24,15 +24,40 @@ constexpr int64_t kLzwRatio = 4096;
 
 bool IsFax(int c) { return c >= 2 && c <= 4; }
 
-// Whether `available` bytes can hold `rows` rows of `width` pixels in the page's coding.
-bool Justified(const TIFFImageInfo& info, int64_t available, int64_t width, int64_t rows) {
-  // Every CCITT row takes at least one bit.
-  if (IsFax(info.Compression)) return rows <= available * 8 + 8;
+// A blank CCITT row takes one bit whatever its width, so fax pages are bounded by a ratio that
+// real pages stay under: a blank A4 page at 1200 dpi in G4 holds about 80,000 pixels a byte.
+constexpr int64_t kFaxPixelsPerByte = 131072;
+
+// Whether the data can hold `rows` rows of `width` pixels in the page's coding: CCITT pages by
+// their coded strips; the others by the stream, so a truncated page still shows its first rows.
+bool Justified(const TIFFImageInfo& info, int64_t coded, int64_t streamSize, int64_t width, int64_t rows) {
+  if (IsFax(info.Compression)) {
+    const int64_t available = coded;
+    int64_t pixels = 0;
+    // Every CCITT row takes at least one bit.
+    return rows <= available * 8 + 8 && CheckedMul(width, rows, pixels) &&
+           InputJustifies(available, (pixels + 7) / 8, kFaxPixelsPerByte / 8);
+  }
   const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
   int64_t needed = 0;
   if (!CheckedMul(rowBytes, rows, needed)) return false;
   const int64_t ratio = info.Compression == 1 ? 1 : info.Compression == 32773 ? kPackBitsRatio : kLzwRatio;
-  return InputJustifies(available, needed, ratio);
+  return InputJustifies(streamSize, needed, ratio);
+}
+
+// The coded bytes the page's strips or tiles hold within the stream.
+int64_t CodedBytes(const TIFFImageInfo& info, int64_t base, int64_t streamSize) {
+  const bool tiles = info.Tiled() && !info.TileOffsets.empty();
+  const auto& offsets = tiles ? info.TileOffsets : info.StripOffsets;
+  const auto& counts = tiles ? info.TileByteCounts : info.StripByteCounts;
+  int64_t total = 0;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const int64_t at = base + static_cast<int64_t>(offsets[i]);
+    if (at < 0 || at >= streamSize) continue;
+    const int64_t rest = streamSize - at;
+    total += i < counts.size() && counts[i] != 0 ? std::min<int64_t>(counts[i], rest) : rest;
+  }
+  return total;
 }
 
 // The most coded bytes `rows` rows can use: raw rows exactly; PackBits one header per 128
@@ -221,7 +246,7 @@ void TDecoder::Tiles() {
 }
 
 void TDecoder::Run() {
-  if (const char* why = TiffPixelProblem(info_, size_)) {
+  if (const char* why = TiffPixelProblem(info_, job_.Base, size_)) {
     Fail(why);
     return;
   }
@@ -246,7 +271,8 @@ void TDecoder::Run() {
 
 }  // namespace
 
-const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t streamSize) {
+const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t streamSize) {
+  const int64_t coded = CodedBytes(info, base, streamSize);
   const int64_t w = info.ImageWidth, h = info.ImageLength;
   if (w <= 0 || h <= 0) return "image has no size";
   if (!ImageSizeAllowed(w, h)) return "image too large";
@@ -261,12 +287,12 @@ const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t streamSize) {
     if (info.TileWidth <= 0 || info.TileLength <= 0 || !ImageSizeAllowed(info.TileWidth, info.TileLength))
       return "bad tile size";
     if (info.TileOffsets.empty() && info.StripOffsets.empty()) return "no tile offsets";
-    if (!Justified(info, streamSize, info.TileWidth, info.TileLength)) return "tile larger than the file can hold";
+    if (!Justified(info, coded, streamSize, info.TileWidth, info.TileLength)) return "tile larger than the file can hold";
   } else {
     if (info.StripOffsets.empty()) return "no strip offsets";
     if (planar && info.BitsPerSample != 8) return "separate planes of this depth";
   }
-  if (!Justified(info, streamSize, w, h)) return "image larger than the file can hold";
+  if (!Justified(info, coded, streamSize, w, h)) return "image larger than the file can hold";
   return nullptr;
 }
 

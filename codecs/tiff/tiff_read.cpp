@@ -59,10 +59,18 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   }
   TIFFDirectory page(&stream, base, intel);
   const uint32_t first = page.Get32(header + 4);
-  if (first == 0) return;
+  // Nothing to load is a failure of the read, not an empty success.
+  if (first == 0) {
+    if (params != nullptr) SetAborting(progress, "TIFF: the file holds no image directory");
+    return;
+  }
   const TIFFWalk walk = WalkTIFFChain(page, first, params != nullptr ? params->TiffPageIndex : -1);
   pageCount = walk.Pages;
-  if (!walk.Loaded || params == nullptr) return;
+  if (params == nullptr) return;
+  if (!walk.Loaded) {
+    SetAborting(progress, walk.Pages == 0 ? "TIFF: no readable image directory" : "TIFF: page index past the last page");
+    return;
+  }
   params->TiffImageCount = pageCount;
 
   TIFFDirectory exif(&stream, base, intel);
@@ -91,7 +99,7 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   if (info.Compression == 6 && !info.HasJPEGProc) {
     ReadOldJpeg(stream, base, info, bitmap, progress);
   } else {
-    if (const char* why = TiffPixelProblem(info, stream.Size())) {
+    if (const char* why = TiffPixelProblem(info, base, stream.Size())) {
       SetAborting(progress, why);
       return;
     }

@@ -77,17 +77,18 @@ const uint8_t* DecodeTIFFRow(TTiffRowState& st, int64_t rowBytes, int64_t width,
     const size_t bytes = static_cast<size_t>((width + 7) / 8);
     st.Row.resize(std::max(st.Row.size(), bytes + 1));
     uint8_t* row = st.Row.data();
+    bool ok;
     if (c == 2) {
       st.Fax.BitPos = (st.Fax.BitPos + 7) & ~int64_t{7};
-      FaxDecode1DRow(st.Fax, row, width);
+      ok = FaxDecode1DRow(st.Fax, row, width);
       st.Fax.BitPos = (st.Fax.BitPos + 7) & ~int64_t{7};
     } else if (c == 3 && (info.T4Options & 1) == 0) {
-      FaxDecode1DRow(st.Fax, row, width);
+      ok = FaxDecode1DRow(st.Fax, row, width);
     } else {
-      FaxDecode2DRow(st.Fax, row, st.Ref.data(), width, c == 3);
+      ok = FaxDecode2DRow(st.Fax, row, st.Ref.data(), width, c == 3);
       std::memcpy(st.Ref.data(), row, bytes);
     }
-    return row;
+    return ok ? row : nullptr;
   }
   st.Row.resize(std::max<size_t>(st.Row.size(), static_cast<size_t>(rowBytes)));
   const uint8_t* src = nullptr;
