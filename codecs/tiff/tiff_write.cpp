@@ -274,8 +274,9 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   uint32_t linkValue = 0;
   if (insert) {
     uint8_t head[4];
-    if (!TiffReadAt(stream, 0, head, 4) || head[0] != 'I' || head[1] != 'I') {
-      SetAborting(progress, "insert into a file that is not little-endian TIFF");
+    // BigTIFF (version 43) has 64-bit links this writer does not make.
+    if (!TiffReadAt(stream, 0, head, 4) || head[0] != 'I' || head[1] != 'I' || head[2] != 42 || head[3] != 0) {
+      SetAborting(progress, "TIFF: insert into a file that is not classic little-endian TIFF");
       return 0;
     }
     pages = FindInsertPlace(stream, params.TiffPageIndex, linkAt, linkValue);
