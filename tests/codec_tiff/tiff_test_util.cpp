@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "codecs/lzw/tiff_lzw.h"
 #include "codecs/tiff/tiff_codec.h"
 #include "io/codec_types.h"
 #include "platform/stream.h"
@@ -255,4 +256,14 @@ bool LibtiffWrite(const std::string& path, const std::string& args, const std::s
   const std::string in = path + ".samples";
   SaveBytes(in, samples);
   return RunTool("'" + FixtureTool() + "' write '" + path + "' " + args + " < '" + in + "' 2>/dev/null") == 0;
+}
+
+LzwSlots::LzwSlots() {
+  DefaultTiffLzwDecompress = &TiffLzwDecompress;
+  DefaultTiffLzwCompress = &TiffLzwCompress;
+}
+
+LzwSlots::~LzwSlots() {
+  DefaultTiffLzwDecompress = d;
+  DefaultTiffLzwCompress = c;
 }

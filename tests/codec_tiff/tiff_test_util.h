@@ -114,3 +114,11 @@ struct RgbaImage {
 RgbaImage LibtiffRgba(const std::string& path, int page = 0);
 // Writes samples through libtiff: `args` are the helper's key=value settings.
 bool LibtiffWrite(const std::string& path, const std::string& args, const std::string& samples);
+
+// Installs the TIFF LZW coder into the process-wide slots for one test.
+struct LzwSlots {
+  TTiffLzwDecompressFunc d = DefaultTiffLzwDecompress;
+  TTiffLzwCompressFunc c = DefaultTiffLzwCompress;
+  LzwSlots();
+  ~LzwSlots();
+};
