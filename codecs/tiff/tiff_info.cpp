@@ -36,6 +36,8 @@ const char* ReadTIFFImageInfo(const TIFFDirectory& d, TIFFImageInfo& info) {
   info.JPEGInterchangeFormat = d.Integer(kTagJPEGInterchangeFormat, 0);
   info.JPEGInterchangeFormatLength = d.Integer(kTagJPEGInterchangeFormatLength, 0);
   info.ExtraSamples = static_cast<int>(d.Integer(kTagExtraSamples, 0));
+  const std::string tables = d.RawBytes(kTagJPEGTables);
+  info.JpegTables.assign(tables.begin(), tables.end());
   info.StripOffsets = d.OffsetArray(kTagStripOffsets);
   info.StripByteCounts = d.OffsetArray(kTagStripByteCounts);
   info.TileOffsets = d.OffsetArray(kTagTileOffsets);

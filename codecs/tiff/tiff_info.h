@@ -37,6 +37,7 @@ struct TIFFImageInfo {
   int64_t JPEGInterchangeFormat = 0;
   int64_t JPEGInterchangeFormatLength = 0;
   int ExtraSamples = 0;
+  std::vector<uint8_t> JpegTables;  // JPEGTables of compression 7: SOI, tables, EOI
   bool Intel = true;
   TTiffLzwDecompressFunc LzwDecompress = nullptr;
   bool NoAlpha = false;

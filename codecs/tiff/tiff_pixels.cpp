@@ -27,9 +27,7 @@ bool IsFax(int c) { return c >= 2 && c <= 4; }
 // Reason a compression cannot be read, naming it, or null.
 const char* TiffCompressionProblem(int c) {
   switch (c) {
-    case 1: case 2: case 3: case 4: case 5: case 8: case 32773: case 32946: return nullptr;
-    case 6: return "TIFF: old-style JPEG in this layout is not supported";
-    case 7: return "TIFF: JPEG compression is not supported";
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 32773: case 32946: return nullptr;
     case 34925: return "TIFF: LZMA compression is not supported";
     case 50000: case 34926: return "TIFF: ZSTD compression is not supported";
     case 50001: case 34927: return "TIFF: WebP compression is not supported";
@@ -171,7 +169,7 @@ void TDecoder::Strips() {
     const int64_t rows = std::min(rps, h - first);
     int64_t bytes;
     ReadBlock(info_.StripOffsets, info_.StripByteCounts, i, w, rows, buf, bytes);
-    st.Begin(buf.data(), bytes, w, info_);
+    st.Begin(buf.data(), bytes, w, rows, info_);
     for (int64_t r = 0; r < rows; ++r) {
       const uint8_t* row = DecodeTIFFRow(st, rowBytes, w, s, info_);
       if (row == nullptr) {
@@ -209,7 +207,7 @@ void TDecoder::PlanarStrips() {
       int64_t bytes;
       ReadBlock(info_.StripOffsets, info_.StripByteCounts, i + static_cast<size_t>(p) * groups, w, rows,
                 bufs[static_cast<size_t>(p)], bytes);
-      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w, info_);
+      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w, rows, info_);
     }
     for (int64_t r = 0; r < rows; ++r) {
       for (int p = 0; p < s; ++p) {
@@ -252,7 +250,7 @@ void TDecoder::Tiles() {
     const int64_t top = static_cast<int64_t>(i) / across * th;
     int64_t bytes;
     ReadBlock(offsets, counts, i, tw, std::min(th, h - top), buf, bytes);
-    st.Begin(buf.data(), bytes, tw, info_);
+    st.Begin(buf.data(), bytes, tw, th, info_);
     const int64_t visible = std::min(tw, w - col);
     for (int64_t r = 0; r < th && top + r < h; ++r) {
       const uint8_t* row = DecodeTIFFRow(st, rowBytes, tw, s, info_);
@@ -305,6 +303,8 @@ const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t st
   if (const char* why = TiffPredictorProblem(info)) return why;
   const int c = info.Compression;
   if (IsFax(c) && TiffLayoutOf(info) != tlBilevel) return "TIFF: CCITT compression of a page that is not bilevel";
+  if ((c == 6 || c == 7) && (info.BitsPerSample != 8 || info.SampleFormat != 1))
+    return "TIFF: JPEG pages of other than 8-bit samples are not supported";
   const bool planar = info.PlanarConfiguration == 2 && info.SamplesPerPixel > 1;
   if (info.Tiled()) {
     if (planar) return "TIFF: tiles with separate planes are not supported";

@@ -106,7 +106,9 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   }
   if (paramsOnly) return;
 
-  if (info.Compression == 6 && !info.HasJPEGProc) {
+  // Old-style JPEG: the whole page is one JPEG stream where JPEGInterchangeFormat says so (or
+  // without a JPEGProc tag); otherwise each strip is read as its own JPEG image.
+  if (info.Compression == 6 && (!info.HasJPEGProc || info.JPEGInterchangeFormat > 0)) {
     ReadOldJpeg(stream, base, info, bitmap, progress);
   } else {
     if (const char* why = TiffPixelProblem(info, base, stream.Size())) {

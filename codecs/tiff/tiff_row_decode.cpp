@@ -61,7 +61,7 @@ bool InflateRow(TTiffRowState& st, uint8_t* out, int64_t n) {
 
 }  // namespace
 
-void TTiffRowState::Begin(const uint8_t* data, int64_t size, int64_t width, const TIFFImageInfo& info) {
+void TTiffRowState::Begin(const uint8_t* data, int64_t size, int64_t width, int64_t rows, const TIFFImageInfo& info) {
   Data = data;
   Size = size;
   Cursor = 0;
@@ -73,12 +73,18 @@ void TTiffRowState::Begin(const uint8_t* data, int64_t size, int64_t width, cons
     Inflate.reset(new TTiffInflate);
     if (inflateInit(&Inflate->Z) != Z_OK) Inflate->Ended = true;
   }
+  Jpeg.reset();
+  if (TiffIsJpeg(info.Compression)) {
+    Jpeg = std::make_unique<TTiffJpegStrip>();
+    if (!Jpeg->Begin(info.JpegTables, data, size, info.Photometric, info.SamplesPerPixel, width, rows)) Jpeg.reset();
+  }
 }
 
 void TTiffRowState::End(const TIFFImageInfo& info) {
   if (Lzw != nullptr && info.LzwDecompress != nullptr) info.LzwDecompress(nullptr, 0, 0, &Lzw);
   Lzw = nullptr;
   Inflate.reset();
+  Jpeg.reset();
 }
 
 int64_t TiffRowBytes(int64_t width, int samples, int bits) {
@@ -153,6 +159,9 @@ const uint8_t* DecodeTIFFRow(TTiffRowState& st, int64_t rowBytes, int64_t width,
     st.Cursor += rowBytes;
   } else if (TiffIsDeflate(c)) {
     if (st.Inflate == nullptr || !InflateRow(st, st.Row.data(), rowBytes)) return nullptr;
+    src = st.Row.data();
+  } else if (TiffIsJpeg(c)) {
+    if (st.Jpeg == nullptr || !st.Jpeg->Row(st.Row.data())) return nullptr;
     src = st.Row.data();
   } else if (c == 32773) {
     if (!PackBitsDecodeRow(st.Data, st.Size, st.Cursor, st.Row.data(), rowBytes)) return nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codecs/tiff/tiff_fax_decode.h"
+#include "codecs/tiff/tiff_jpeg.h"
 
 struct TIFFImageInfo;
 struct TTiffInflate;
@@ -26,10 +27,11 @@ struct TTiffRowState {
   std::vector<uint8_t> Row;
   std::vector<uint8_t> Scratch;
   std::unique_ptr<TTiffInflate, TTiffInflateFree> Inflate;
+  std::unique_ptr<TTiffJpegStrip> Jpeg;
   void* Lzw = nullptr;
 
-  // Starts a strip or tile of rows `width` pixels wide.
-  void Begin(const uint8_t* data, int64_t size, int64_t width, const TIFFImageInfo& info);
+  // Starts a strip or tile of `rows` rows `width` pixels wide.
+  void Begin(const uint8_t* data, int64_t size, int64_t width, int64_t rows, const TIFFImageInfo& info);
   // Releases the LZW plug-in's state and the Deflate decoder.
   void End(const TIFFImageInfo& info);
 };
@@ -39,6 +41,8 @@ int64_t TiffRowBytes(int64_t width, int samples, int bits);
 
 // Whether the compression is one of the Deflate codes (8, 32946).
 inline bool TiffIsDeflate(int compression) { return compression == 8 || compression == 32946; }
+// Whether strips hold JPEG images: compression 7, and old-style JPEG (6) read strip by strip.
+inline bool TiffIsJpeg(int compression) { return compression == 6 || compression == 7; }
 
 // One row; answers its samples as stored (packed ibf1Bit for CCITT data) or null when the
 // row cannot be produced.

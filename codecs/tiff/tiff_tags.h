@@ -39,6 +39,7 @@ enum : uint16_t {
   kTagTileByteCounts = 325,
   kTagExtraSamples = 338,
   kTagSampleFormat = 339,
+  kTagJPEGTables = 347,
   kTagJPEGProc = 512,
   kTagJPEGInterchangeFormat = 513,
   kTagJPEGInterchangeFormatLength = 514,

@@ -152,6 +152,15 @@ TEST(TiffBreadth, PagesWrittenByLibtiffReadAsLibtiffReadsThem) {
       {"comp=1", {1, 2}, 3, 1},
       {"comp=8", {1, 1}, 3, 1},
       {"comp=1", {4, 8}, 5, 0},
+      // JPEG: YCbCr with its subsampling, RGB, grey and CMYK, strips and tiles.
+      {"comp=7 subs=2,2", {3, 8}, 6, 2},
+      {"comp=7 subs=1,1 rps=8", {3, 8}, 6, 2},
+      {"comp=7 subs=2,1 tile=16,16", {3, 8}, 6, 2},
+      {"comp=7 subs=2,2 big=1 rps=16", {3, 8}, 6, 2},
+      {"comp=7", {3, 8}, 2, 2},
+      {"comp=7 rps=16", {1, 8}, 1, 2},
+      {"comp=7 tile=16,16", {1, 8}, 1, 2},
+      {"comp=7", {4, 8}, 5, 2},
       // Alpha: unassociated and associated, 8 and 16 bits, grey and RGB, both planar layouts.
       {"comp=1 extra=2", {4, 8}, 2, 0},
       {"comp=8 extra=1", {4, 8, 1, 1, true}, 2, 2},
