@@ -288,3 +288,51 @@ TEST(TiffBreadth, SixteenBitCmykAndLabReadAsTheirHighBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TiffBreadth, DeflateIsAWriterChoiceThatLibtiffReads) {
+  if (FixtureTool().empty()) GTEST_SKIP() << "libtiff development files missing";
+  TempDir dir;
+  TIEBitmap bmp;
+  bmp.Allocate(kW, kH, ibf24RGB);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = bmp.ScanLine(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(x * 7);
+      p[1] = static_cast<uint8_t>(y * 11 + x);
+      p[2] = static_cast<uint8_t>(x * y);
+    }
+  struct Case {
+    int bits, samples;
+  } cases[] = {{8, 3}, {8, 1}, {4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits * 10 + c.samples);
+    TIOParamsVals params(nullptr);
+    params.TiffCompression = ioTiffDeflate;
+    params.BitsPerSample = c.bits;
+    params.SamplesPerPixel = c.samples;
+    bool aborting = true;
+    const std::string file = WriteTiffBytes(bmp, params, &aborting);
+    ASSERT_FALSE(aborting);
+    const std::string path = dir.Path("deflate.tif");
+    SaveBytes(path, file);
+    const TiffRead ours = ReadTiffBytes(file);
+    ASSERT_FALSE(ours.Aborting) << ours.Reason;
+    EXPECT_EQ(ours.Params->TiffCompression, ioTiffDeflate);
+    const RgbaImage ref = LibtiffRgba(path);
+    ASSERT_TRUE(ref.Ok());
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* want = &ref.Pixels[(static_cast<size_t>(y) * kW + x) * 4];
+        const TIERGB got = ours.Pixel(x, y);
+        ASSERT_TRUE(got.r == want[0] && got.g == want[1] && got.b == want[2]) << x << "," << y;
+        if (c.samples == 3) {  // the RGB page is lossless
+          const TIERGB src = bmp.GetPixelRGB(x, y);
+          ASSERT_TRUE(got.r == src.r && got.g == src.g && got.b == src.b) << x << "," << y;
+        }
+      }
+  }
+}
+
+}  // namespace
