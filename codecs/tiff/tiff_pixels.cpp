@@ -249,7 +249,7 @@ void TDecoder::Run() {
 const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t streamSize) {
   const int64_t w = info.ImageWidth, h = info.ImageLength;
   if (w <= 0 || h <= 0) return "image has no size";
-  if (!ImageSizeAllowed(w, h)) return "image too large";
+  if (const char* why = ImageSizeProblem(w, h)) return why;
   const TTiffLayout layout = TiffLayoutOf(info);
   if (layout == tlUnsupported) return "unsupported sample layout";
   const int c = info.Compression;
