@@ -127,31 +127,17 @@ TEST(GifHostile, DataThatEndsEarlyKeepsTheRowsItReachedAndFails) {
   }
 }
 
-// Image data at code size cs: clear, 3, 5, the first table entry ("3 5"), the highest
-// literal, end; 5 x 1 pixels.
-TBytes WideCodeSizeFile(int cs) {
-  const int width = cs + 1, clear = 1 << cs;
-  const TBytes codes = PackCodesLsb({{clear, width}, {3, width}, {5, width}, {clear + 2, width},
-                                     {clear - 1, width}, {clear + 1, width}});
-  std::vector<TIERGB> grey(256);
-  for (int i = 0; i < 256; ++i) grey[i] = CreateRGB(i, i, i);
-  TGifBuilder b;
-  b.Header("GIF89a", 5, 1, 0xF7).Table(grey).Descriptor(0, 0, 5, 1, 0);
-  b.Raw(TBytes(1, static_cast<char>(cs))).Raw(SubBlocks(codes)).Trailer();
-  return b.bytes;
-}
-
 TEST(GifHostile, CodeSizesAboveEightDecodeAsOtherReadersDo) {
   // Invalid, but written by some encoders and decoded by Pillow: literals keep their low
   // 8 bits, so the highest literal is 255.
   for (const int cs : {9, 10, 11}) {
-    auto r = ReadGifBytes(WideCodeSizeFile(cs));
+    auto r = ReadGifBytes(WideCodeSizeGif(cs));
     ASSERT_FALSE(r->aborting) << cs << ": " << r->reason;
     const int expected[] = {3, 5, 3, 5, 255};
     for (int x = 0; x < 5; ++x) EXPECT_EQ(r->Pixel(x, 0), CreateRGB(expected[x], expected[x], expected[x])) << cs;
   }
   // 12 bits leave no room for codes one bit wider: nothing decodes, and that is a failure.
-  auto r = ReadGifBytes(WideCodeSizeFile(12));
+  auto r = ReadGifBytes(WideCodeSizeGif(12));
   EXPECT_TRUE(r->aborting);
   EXPECT_STREQ(r->reason, "GIF image data ends before the frame is complete");
 }
