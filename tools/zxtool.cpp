@@ -2,11 +2,15 @@
 //   zxtool info FILE            parameters as one JSON object
 //   zxtool convert IN OUT       load, then save by OUT's extension
 //   zxtool dump IN OUT.pam      decoded pixels as PAM (RGB, or RGB_ALPHA with an alpha mask)
-// Options: --index N (page, frame or icon to read), --set Name=Value (any parameter).
+// Options: --index N (page, frame or icon to read), --set Name=Value (any parameter),
+// --max-memory N[K|M|G] (the largest decoded image, IEMaxImageBytes).
 // Exit status: 0 success, 1 the library set Aborting, 2 bad usage or an unreadable file.
+// A failed command leaves no output file behind.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -25,13 +29,29 @@ namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "zxtool: " << why << "\n"
-            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n";
+            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n"
+            << "       [--max-memory N[K|M|G]]\n";
   return 2;
 }
 
 int Fail(const std::string& what, const ZIzaraRuDO& io) {
   std::cerr << "zxtool: " << what << (io.AbortReason().empty() ? "" : ": " + io.AbortReason()) << "\n";
   return 1;
+}
+
+// A byte count with an optional binary suffix; 0 when it is not one.
+uint64_t ParseBytes(const std::string& v) {
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+  if (v.empty() || v[0] == '-' || end == v.c_str() || n == 0) return 0;
+  int shift = 0;
+  const std::string suffix = end;
+  if (suffix == "K" || suffix == "k") shift = 10;
+  else if (suffix == "M" || suffix == "m") shift = 20;
+  else if (suffix == "G" || suffix == "g") shift = 30;
+  else if (!suffix.empty()) return 0;
+  if (n > (UINT64_MAX >> shift)) return 0;
+  return static_cast<uint64_t>(n) << shift;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -115,7 +135,7 @@ int main(int argc, char** argv) {
   int index = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--index" || a == "--set") {
+    if (a == "--index" || a == "--set" || a == "--max-memory") {
       if (i + 1 >= argc) return Usage(a + " needs a value");
       const std::string v = argv[++i];
       if (a == "--index") {
@@ -123,6 +143,10 @@ int main(int argc, char** argv) {
         const long n = std::strtol(v.c_str(), &end, 10);
         if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return Usage("bad --index " + v);
         index = static_cast<int>(n);
+      } else if (a == "--max-memory") {
+        const uint64_t bytes = ParseBytes(v);
+        if (bytes == 0) return Usage("bad --max-memory " + v);
+        SetIEMaxImageBytes(bytes);
       } else {
         const size_t eq = v.find('=');
         if (eq == std::string::npos || eq == 0) return Usage("--set wants Name=Value");
@@ -166,13 +190,13 @@ int main(int argc, char** argv) {
     if (cmd == "info") return Info(io, pos[1]);
     if (cmd == "dump" && IsVideoName(pos[1])) return DumpVideoFrame(pos[1], index, pos[2]);
     io.LoadFromFile(pos[1]);
-    if (io.Aborting()) {
-      if (cmd == "dump" && standalone.HasStorage()) WritePam(standalone, pos[2]);  // what was decoded
-      return Fail("cannot read " + pos[1], io);
-    }
+    // A partly decoded image is a failure too: nothing is written.
+    if (io.Aborting()) return Fail("cannot read " + pos[1], io);
+    if (!standalone.HasStorage()) return Fail("no image in " + pos[1], io);
     if (cmd == "dump") {
-      if (!WritePam(standalone, pos[2])) return Usage("cannot write " + pos[2]);
-      return 0;
+      if (WritePam(standalone, pos[2])) return 0;
+      std::remove(pos[2].c_str());
+      return Usage("cannot write " + pos[2]);
     }
     apply_sets();
     io.SaveToFile(pos[2]);

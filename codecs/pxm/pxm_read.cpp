@@ -12,6 +12,7 @@
 #include "io/codec_types.h"
 #include "io/io_params.h"
 #include "platform/system_info.h"
+#include "platform/target_clones.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool ReadSamples(TByteReader& in, std::vector<uint8_t>& buf, size_t count, bool 
 // Red, green, blue pixels to blue, green, red; four pixels per 16-byte shuffle. Source and
 // target are separate rows: shuffling in place would load bytes just stored, which stalls.
 using TBytes16 = uint8_t __attribute__((vector_size(16)));
-__attribute__((target_clones("default", "ssse3"))) void SwapRedBlue(const uint8_t* src, uint8_t* dst, int w) {
+ZX_TARGET_CLONES("default", "ssse3") void SwapRedBlue(const uint8_t* src, uint8_t* dst, int w) {
   int x = 0;
   for (; x + 6 <= w; x += 4) {
     TBytes16 v;
@@ -117,7 +118,7 @@ void ReadPXM(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool par
   params.SamplesPerPixel = h.magic == 3 || h.magic == 6 ? 3 : 1;
   if (paramsOnly) return;
 
-  if (!ImageSizeAllowed(h.width, h.height)) return SetAborting(progress, "portable bitmap size out of range");
+  if (const char* why = ImageSizeProblem(h.width, h.height)) return SetAborting(progress, why);
   const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
   const bool wide = maxValue > 255;
   const int64_t pixels = h.width * h.height;

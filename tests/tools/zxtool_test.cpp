@@ -16,8 +16,9 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun Zxtool(const std::string& args) {
-  const std::string cmd = std::string(ZXTOOL_PATH) + " " + args + " 2>/dev/null";
+// withErrors: stderr joins stdout in `out`.
+ToolRun Zxtool(const std::string& args, bool withErrors = false) {
+  const std::string cmd = std::string(ZXTOOL_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   ToolRun r{-1, {}};
   FILE* p = ::popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
@@ -97,4 +98,55 @@ TEST(Zxtool, DumpCarriesRealAlphaOnly) {
   EXPECT_EQ(pam.size() - (pam.find("ENDHDR\n") + 7), 32u * 32u * 4u);
   ASSERT_EQ(Zxtool("dump " + TestDataPath("pngsuite/basn2c08.png") + " " + dir + "/b.pam").status, 0);
   EXPECT_NE(ReadAll(dir + "/b.pam").find("TUPLTYPE RGB\n"), std::string::npos);
+}
+
+TEST(Zxtool, FailuresExitOneAndWriteNoOutputFile) {
+  const std::string dir = MakeTempDir("zxtool");
+  // 1 x 1 GIF: a black and white table, the codes clear, 0, end.
+  const std::string head("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+  const std::string gif = head + std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\x00;", 17);
+  // A 3 x 1 frame holding the same single index: its data ends early.
+  const std::string cut = head + std::string("\x2C\0\0\0\0\x03\0\x01\0\0\x02\x02\x44\x01\x00;", 17);
+  // 60 x 60 from the same two bytes of data: 10 KB at 24 bits.
+  std::string big = "GIF89a";
+  big += std::string("\x3C\x00\x3C\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 13);
+  big += std::string("\x2C\0\0\0\0\x3C\0\x3C\0\0\x02\x02\x44\x01\x00;", 17);
+  std::ofstream(dir + "/one.gif", std::ios::binary) << gif;
+  std::ofstream(dir + "/cut.gif", std::ios::binary) << cut;
+  std::ofstream(dir + "/big.gif", std::ios::binary) << big;
+  std::ofstream(dir + "/empty.ico", std::ios::binary) << std::string("\0\0\x01\0\0\0", 6) + std::string(40, '\0');
+  ASSERT_EQ(Zxtool("dump " + dir + "/one.gif " + dir + "/one.pam").status, 0);
+  const struct {
+    std::string args, out, reason;
+  } cases[] = {
+      {"dump --index 1 " + dir + "/one.gif", "/a.pam", "GIF image index outside the images of the file"},
+      {"convert --index 7 " + dir + "/one.gif", "/a.png", "GIF image index outside the images of the file"},
+      {"dump " + dir + "/cut.gif", "/b.pam", "GIF image data ends before the frame is complete"},
+      {"convert " + dir + "/cut.gif", "/b.bmp", "GIF image data ends before the frame is complete"},
+      {"dump " + dir + "/empty.ico", "/c.pam", "icon file without images"},
+      {"dump --index 3 " + TestDataPath("bmpsuite/g/rgb24.bmp"), "/d.pam", ""},
+      {"dump --max-memory 4K " + dir + "/big.gif", "/e.pam", "image larger than the memory limit (IEMaxImageBytes)"},
+  };
+  for (const auto& c : cases) {
+    for (const bool existing : {false, true}) {
+      const std::string out = dir + c.out;
+      std::remove(out.c_str());
+      if (existing) std::ofstream(out) << "keep";
+      const ToolRun r = Zxtool(c.args + " " + out, true);
+      if (c.reason.empty()) {
+        EXPECT_EQ(r.status, 0) << c.args;  // --index on a one-image format is only a page index
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << c.args << "\n" << r.out;
+      EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.args << "\n" << r.out;
+      EXPECT_EQ(ReadAll(out), existing ? "keep" : "") << c.args;
+      std::ifstream probe(out);
+      EXPECT_EQ(static_cast<bool>(probe), existing) << c.args;
+    }
+  }
+  // Under a limit it fits, the same file gets past the limit; its short data stops it then.
+  const ToolRun fits = Zxtool("dump --max-memory 1M " + dir + "/big.gif " + dir + "/e.pam", true);
+  EXPECT_NE(fits.out.find("GIF image data ends before the frame is complete"), std::string::npos) << fits.out;
+  for (const char* bad : {"0", "-5", "12Q", "K", ""})
+    EXPECT_EQ(Zxtool(std::string("dump --max-memory '") + bad + "' " + dir + "/big.gif " + dir + "/f.pam").status, 2) << bad;
 }
