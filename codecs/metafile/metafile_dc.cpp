@@ -9,6 +9,7 @@
 #include "io/io_params.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/gui_app.h"
 
 namespace {
 
@@ -368,6 +369,10 @@ void TMetafileDC::TextOut(double x, double y, const std::string& text, uint32_t 
     canvas_.FillRect(DeviceRect(rect[0], rect[1], rect[2], rect[3]));
   }
   if (text.empty()) return;
+  if (!GuiApplicationExists()) {
+    missedText_ = true;
+    return;
+  }
   const bool updateCp = (s_.textAlign & 1) != 0;
   const TPoint p = updateCp ? Map(s_.posX, s_.posY) : Map(x, y);
   TFont& f = canvas_.Font();

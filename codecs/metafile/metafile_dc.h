@@ -102,6 +102,8 @@ class TMetafileDC {
   // Text in UTF-8 at the reference point; rect (logical) is filled with the background colour
   // when options ask for it.
   void TextOut(double x, double y, const std::string& text, uint32_t options, const double* rect);
+  // True when text was left out because fonts cannot be used (no GUI application object).
+  bool MissedText() const { return missedText_; }
   // Fills the rectangle by the raster operation of a pattern blit (PATCOPY, BLACKNESS, WHITENESS).
   void PatBlt(double x, double y, double w, double h, uint32_t rop);
   // A packed or split device-independent bitmap stretched from its source rectangle onto the
@@ -136,6 +138,7 @@ class TMetafileDC {
   TRect DeviceRect(double l, double t, double r, double b) const;
 
   TCanvas& canvas_;
+  bool missedText_ = false;
   int width_, height_;
   double pageScaleX_, pageScaleY_, pageOffX_, pageOffY_;  // page units to device pixels
   double unitsPerMmX_, unitsPerMmY_;

@@ -126,6 +126,9 @@ void ReadMetafile(TIEReadArgs& a) {
     } else {
       PlayWmf(bytes.data(), bytes.size(), frame, dc, a.Progress);
     }
+    // The rest of the picture is drawn; its text is not, and the caller is told.
+    if (dc.MissedText() && !Aborted(a.Progress))
+      SetAborting(a.Progress, "text needs a GUI application object (QGuiApplication), and there is none");
   }
   a.Bitmap.Allocate(rw, rh, ibf24RGB);
   if (!a.Bitmap.HasStorage()) return SetAborting(a.Progress, "metafile raster too large");
