@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "codecs/metafile/metafile_frame.h"
 #include "image/ie_bitmap.h"
@@ -175,12 +176,22 @@ void TMetafileDC::RestoreDC(int which) {
 
 // ---- objects
 
-void TMetafileDC::ResetObjects(uint32_t count) { objects_.assign(count, TMfObject{}); }
+void TMetafileDC::ResetObjects(uint32_t count) {
+  objects_.assign(count, TMfObject{});
+  // Ascending order is already a min-heap.
+  freeSlots_.resize(count);
+  for (uint32_t i = 0; i < count; ++i) freeSlots_[i] = i;
+}
 
 void TMetafileDC::AddObject(const TMfObject& o) {
-  for (TMfObject& slot : objects_) {
-    if (slot.Kind == okFree) {
-      slot = o;
+  // The heap may hold slots that an explicit put has taken since; they are dropped here, so
+  // every create costs O(log n) amortised, also when the table is full.
+  while (!freeSlots_.empty()) {
+    std::pop_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+    const uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    if (objects_[slot].Kind == okFree) {
+      objects_[slot] = o;
       return;
     }
   }
@@ -219,7 +230,10 @@ void TMetafileDC::SelectStockObject(uint32_t stock) {
 }
 
 void TMetafileDC::DeleteObject(uint32_t index) {
-  if (index < objects_.size()) objects_[index] = TMfObject{};
+  if (index >= objects_.size() || objects_[index].Kind == okFree) return;
+  objects_[index] = TMfObject{};
+  freeSlots_.push_back(index);
+  std::push_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
 }
 
 // ---- drawing

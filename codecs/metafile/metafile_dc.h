@@ -146,6 +146,7 @@ class TMetafileDC {
   State s_;
   std::vector<State> saved_;
   std::vector<TMfObject> objects_;
+  std::vector<uint32_t> freeSlots_;  // min-heap of free slots (may hold stale ones)
   std::vector<TPoint> points_;
   std::vector<int> counts_;
   // Scratch for bitmaps, reused from record to record.

@@ -265,7 +265,7 @@ namespace {
 // The fuzz seeds are well-formed metafiles using most records: each plays to its end and
 // draws something besides the background.
 TEST(MetafileSeeds, EverySeedPlaysWithoutAFault) {
-  const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/../fuzz/seeds/metafile/";
+  const std::string dir = std::string(ZX_SOURCE_DIR) + "/tests/fuzz/seeds/metafile/";
   for (const char* name : {"shapes.wmf", "text.wmf", "mapping.wmf", "dib.wmf", "plain.wmf", "shapes.emf", "text.emf",
                            "mapping.emf"}) {
     std::ifstream f(dir + name, std::ios::binary);
