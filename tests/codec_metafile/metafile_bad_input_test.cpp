@@ -88,8 +88,8 @@ std::vector<BadCase> Cases() {
   }
   {
     TWmfWriter w = Picture();
-    w.Rec(0x041B, {1, 2});  // a rectangle with two of its four fields
-    c.push_back({"record shorter than its fields", w.Bytes(), false});
+    w.Rec(0x041B, {1, 2});  // a rectangle with two of its four fields, at the file's end
+    c.push_back({"record shorter than its fields", w.Bytes(8, false), false});
   }
   {
     TWmfWriter w = Picture();
