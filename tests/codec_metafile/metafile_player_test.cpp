@@ -102,7 +102,9 @@ TEST(EmfPlayer, ModifyWorldTransformModes) {
     ASSERT_FALSE(p->Aborting) << p->Reason;
     EXPECT_EQ(RedInRow(p->Bitmap, 5), c.to - c.from - 1) << c.mode;
     EXPECT_EQ(Rgb(p->Bitmap, c.from, 5), kRed) << c.mode;
-    if (c.from > 0) EXPECT_EQ(Rgb(p->Bitmap, c.from - 1, 5), kWhite) << c.mode;
+    if (c.from > 0) {
+      EXPECT_EQ(Rgb(p->Bitmap, c.from - 1, 5), kWhite) << c.mode;
+    }
     EXPECT_EQ(Rgb(p->Bitmap, c.to - 1, 5), kWhite) << c.mode;
   }
 }
