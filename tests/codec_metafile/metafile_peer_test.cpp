@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/codec_metafile/metafile_test_util.h"
@@ -20,7 +21,7 @@ bool HaveTool(const char* name) { return std::system((std::string("command -v ")
 QImage PeerRender(const std::string& dir, const TPeerFixture& f, int width, int height) {
   const std::string in = dir + "/" + f.Name + (f.Enhanced ? ".emf" : ".wmf");
   const std::string svg = dir + "/" + f.Name + ".peer.svg", png = dir + "/" + f.Name + ".peer.png";
-  const std::string convert = f.Enhanced ? "emf2svg-conv -i " + in + " -o " + svg : "wmf2svg -o " + svg + " " + in;
+  const std::string convert = f.Enhanced ? "emf2svg-conv -i " + in + " -o " + svg : "wmf2svg --inline -o " + svg + " " + in;
   const std::string cmd = convert + " >/dev/null 2>&1 && rsvg-convert -b white -w " + std::to_string(width) + " -h " +
                           std::to_string(height) + " -o " + png + " " + svg + " >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return QImage();
@@ -99,10 +100,12 @@ TEST(MetafilePeers, EmfFamiliesRenderAsEmf2svgDoes) {
   if (!HaveTool("emf2svg-conv") || !HaveTool("rsvg-convert")) GTEST_SKIP() << "emf2svg-conv or rsvg-convert missing";
   const std::string dir = MakeTempDir("metafile_peer");
   CheckAgainstPeers(EmfPeerFixtures(dir), dir);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MetafilePeers, WmfFamiliesRenderAsLibwmfDoes) {
   if (!HaveTool("wmf2svg") || !HaveTool("rsvg-convert")) GTEST_SKIP() << "wmf2svg or rsvg-convert missing";
   const std::string dir = MakeTempDir("metafile_peer");
   CheckAgainstPeers(WmfPeerFixtures(dir), dir);
+  std::filesystem::remove_all(dir);
 }

@@ -11,9 +11,10 @@ struct TPeerFixture {
   TBytes Bytes;
   bool Enhanced = true;
   bool Text = false;  // peers lay text out with other fonts: compared loosely
-  // False where the peer is known to draw it wrongly (emf2svg shows hatches solid, an
-  // excluded clip rectangle as the only visible part, and fills the hole of an alternating
-  // polypolygon): shown on the contact sheet, not compared.
+  // False where the peer is known to draw it wrongly (emf2svg shows hatches and pattern
+  // brushes solid, an excluded clip rectangle as the only visible part, fills the hole of an
+  // alternating polypolygon and copies every blit whatever its raster operation): shown on
+  // the contact sheet, not compared; our own tests check those exactly.
   bool PeerFaithful = true;
 };
 

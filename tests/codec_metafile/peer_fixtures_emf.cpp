@@ -19,20 +19,22 @@ TBytes ReadFile(const std::string& path) {
 U_RECTL Rect(int l, int t, int r, int b) { return rectl_set(point32_set(l, t), point32_set(r, b)); }
 U_COLORREF Rgb(int r, int g, int b) { return colorref3_set(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)); }
 
-// One EMF under construction: a 400 x 300 pixel picture on a 96 DPI reference device, so
-// logical units (MM_TEXT) are pixels.
+// One EMF under construction: a width x height pixel picture (400 x 300 unless said) on a
+// 96 DPI reference device, so logical units (MM_TEXT) are pixels.
 class TEmf {
  public:
-  TEmf(const std::string& path) : path_(path) {
+  explicit TEmf(const std::string& path, int width = 400, int height = 300) : path_(path) {
     emf_start(path.c_str(), 1 << 16, 1 << 16, &et_);
     htable_create(128, 128, &eht_);
     const U_SIZEL dev = sizel_set(960, 960), mm = sizel_set(254, 254);
-    Add(U_EMRHEADER_set(Rect(0, 0, 399, 299), Rect(0, 0, 10583, 7937), nullptr, 0, nullptr, dev, mm, 0));
+    Add(U_EMRHEADER_set(Rect(0, 0, width - 1, height - 1), Rect(0, 0, width * 2540 / 96, height * 2540 / 96), nullptr, 0,
+                        nullptr, dev, mm, 0));
   }
   ~TEmf() {
     if (eht_ != nullptr) htable_free(&eht_);
   }
   void Add(char* rec) { emf_append(reinterpret_cast<U_ENHMETARECORD*>(rec), et_, U_REC_FREE); }
+  EMFHANDLES* Handles() { return eht_; }
   void Brush(int style, U_COLORREF c, int hatch = 0) {
     uint32_t ih;
     Add(createbrushindirect_set(&ih, eht_, logbrush_set(static_cast<uint32_t>(style), c, hatch)));
@@ -202,6 +204,62 @@ std::vector<TPeerFixture> EmfPeerFixtures(const std::string& dir) {
     const uint32_t lineCounts[] = {2, 2};
     e.Add(U_EMRPOLYPOLYLINE16_set(U_RCL_DEF, 2, lineCounts, 4, lines));
   }, false);
+  make("arcs", false, [](TEmf& e) {
+    e.Pen(U_PS_SOLID, 4, Rgb(0, 0, 0));
+    e.Brush(U_BS_SOLID, Rgb(120, 200, 255));
+    e.Add(U_EMRARC_set(Rect(20, 20, 180, 140), point32_set(180, 80), point32_set(20, 80)));
+    e.Add(U_EMRCHORD_set(Rect(220, 20, 380, 140), point32_set(380, 20), point32_set(220, 140)));
+    e.Add(U_EMRSETARCDIRECTION_set(2));  // clockwise
+    e.Add(U_EMRPIE_set(Rect(20, 160, 180, 290), point32_set(180, 225), point32_set(100, 160)));
+    e.Add(U_EMRMOVETOEX_set(point32_set(230, 290)));
+    e.Add(U_EMRANGLEARC_set(point32_set(300, 225), 60, 0, 270));
+  });
+  make("dashes", false, [](TEmf& e) {
+    for (int i = 0; i < 5; ++i) {
+      e.Pen(static_cast<uint32_t>(i), 1, Rgb(0, 0, 0));
+      e.Add(U_EMRMOVETOEX_set(point32_set(20, 30 + 50 * i)));
+      e.Add(U_EMRLINETO_set(point32_set(380, 30 + 50 * i)));
+    }
+    e.Pen(U_PS_GEOMETRIC | U_PS_DASH | U_PS_ENDCAP_FLAT, 8, Rgb(200, 0, 0));
+    e.Add(U_EMRMOVETOEX_set(point32_set(20, 280)));
+    e.Add(U_EMRLINETO_set(point32_set(380, 280)));
+  });
+  make("pattern_brush", false, [](TEmf& e) {
+    std::vector<char> px;
+    PU_BITMAPINFO bmi = nullptr;
+    Gradient(8, 8, px, bmi);
+    uint32_t ih;
+    e.Add(createdibpatternbrushpt_set(&ih, e.Handles(), U_DIB_RGB_COLORS, bmi, static_cast<uint32_t>(px.size()), px.data()));
+    e.Add(selectobject_set(ih, e.Handles()));
+    std::free(bmi);
+    e.Add(U_EMRELLIPSE_set(Rect(40, 30, 360, 270)));
+  }, false);
+  make("blit_rops", false, [](TEmf& e) {
+    e.Add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
+    e.Brush(U_BS_SOLID, Rgb(0, 160, 0));
+    e.Add(U_EMRRECTANGLE_set(Rect(0, 0, 400, 300)));
+    std::vector<char> px;
+    PU_BITMAPINFO bmi = nullptr;
+    Gradient(16, 16, px, bmi);
+    const uint32_t rops[] = {U_SRCCOPY, U_SRCPAINT, U_SRCAND, U_SRCINVERT, U_NOTSRCCOPY, U_DSTINVERT};
+    for (int i = 0; i < 6; ++i)
+      e.Add(U_EMRSTRETCHBLT_set(U_RCL_DEF, point32_set(20 + 125 * (i % 3), 20 + 140 * (i / 3)), point32_set(110, 120),
+                                point32_set(0, 0), point32_set(16, 16), xform_set(1, 0, 0, 1, 0, 0), Rgb(255, 255, 255),
+                                U_DIB_RGB_COLORS, rops[i], bmi, static_cast<uint32_t>(px.size()), px.data()));
+    std::free(bmi);
+  }, false);
+  make("world_text", true, [](TEmf& e) {
+    e.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
+    e.Add(U_EMRSETTEXTCOLOR_set(Rgb(160, 0, 0)));
+    e.Add(U_EMRSETTEXTALIGN_set(U_TA_BASELINE));
+    e.Font(-40, 0, "Liberation Sans");
+    const float c = std::cos(-0.5f), s = std::sin(-0.5f);
+    e.Add(U_EMRSETWORLDTRANSFORM_set(xform_set(c, s, -s, c, 60, 260)));
+    e.Text(0, 0, "World text");
+    e.Pen(U_PS_SOLID, 2, Rgb(0, 0, 0));
+    e.Add(U_EMRMOVETOEX_set(point32_set(0, 10)));
+    e.Add(U_EMRLINETO_set(point32_set(260, 10)));
+  });
   make("text", true, [](TEmf& e) {
     e.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
     e.Add(U_EMRSETTEXTCOLOR_set(Rgb(0, 0, 140)));
@@ -215,19 +273,23 @@ std::vector<TPeerFixture> EmfPeerFixtures(const std::string& dir) {
 }
 
 TBytes EmfChart(const std::string& dir, int records) {
-  TEmf e(dir + "/chart.emf");
+  // 2800 x 2100 pixels: bars, grid lines and labels, a new brush for every bar.
+  TEmf e(dir + "/chart.emf", 2800, 2100);
   e.Add(U_EMRSETBKMODE_set(U_TRANSPARENT));
-  e.Font(-10, 0, "Liberation Sans");
+  e.Font(-70, 0, "Liberation Sans");
+  uint32_t brush = 0;
   int n = 0;
   for (int i = 0; n < records; ++i) {
-    const int x = 20 + (i * 7) % 360, h = 20 + (i * 37) % 240;
-    e.Brush(U_BS_SOLID, Rgb((i * 53) % 256, (i * 97) % 256, (i * 151) % 256));
-    e.Add(U_EMRRECTANGLE_set(Rect(x, 290 - h, x + 6, 290)));
-    e.Add(U_EMRMOVETOEX_set(point32_set(10, 290 - (i % 25) * 11)));
-    e.Add(U_EMRLINETO_set(point32_set(390, 290 - (i % 25) * 11)));
-    n += 6;  // brush create + select, rectangle, move, line, and a label every 8th bar
+    const int x = 140 + (i * 49) % 2520, h = 140 + (i * 259) % 1680;
+    if (brush != 0) e.Add(deleteobject_set(&brush, e.Handles()));
+    e.Add(createbrushindirect_set(&brush, e.Handles(), logbrush_set(U_BS_SOLID, Rgb((i * 53) % 256, (i * 97) % 256, (i * 151) % 256), 0)));
+    e.Add(selectobject_set(brush, e.Handles()));
+    e.Add(U_EMRRECTANGLE_set(Rect(x, 2030 - h, x + 42, 2030)));
+    e.Add(U_EMRMOVETOEX_set(point32_set(70, 2030 - (i % 25) * 77)));
+    e.Add(U_EMRLINETO_set(point32_set(2730, 2030 - (i % 25) * 77)));
+    n += 6;
     if (i % 8 == 0) {
-      e.Text(x, 295, "12");
+      e.Text(x, 2090, "12");
       ++n;
     }
   }

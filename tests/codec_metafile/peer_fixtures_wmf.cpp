@@ -40,6 +40,7 @@ class TWmf {
     if (wht_ != nullptr) wmf_htable_free(&wht_);
   }
   void Add(char* rec) { wmf_append(reinterpret_cast<U_METARECORD*>(rec), wt_, U_REC_FREE); }
+  WMFHANDLES* Handles() { return wht_; }
   void Brush(int style, U_COLORREF c, int hatch = 0) {
     uint32_t ih;
     Add(wcreatebrushindirect_set(&ih, wht_, U_WLOGBRUSH_set(static_cast<uint16_t>(style), c, static_cast<uint16_t>(hatch))));
@@ -67,10 +68,10 @@ class TWmf {
 
 std::vector<TPeerFixture> WmfPeerFixtures(const std::string& dir) {
   std::vector<TPeerFixture> out;
-  auto make = [&](const char* name, bool text, const std::function<void(TWmf&)>& body) {
+  auto make = [&](const char* name, bool text, const std::function<void(TWmf&)>& body, bool faithful = true) {
     TWmf w(dir + "/" + name + ".wmf");
     body(w);
-    out.push_back({name, w.Finish(), false, text});
+    out.push_back({name, w.Finish(), false, text, faithful});
   };
   // Colours are ones SVG names exactly: libwmf writes the nearest colour name.
   make("wmf_shapes", false, [](TWmf& w) {
@@ -100,5 +101,31 @@ std::vector<TPeerFixture> WmfPeerFixtures(const std::string& dir) {
     w.Brush(U_BS_SOLID, Rgb(128, 0, 128));
     w.Add(U_WMRELLIPSE_set(Rect(0, 0, 150, 150)));
   });
+  make("wmf_text", true, [](TWmf& w) {
+    U_FONT* font = U_FONT_set(-40, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, const_cast<char*>("Liberation Sans"));
+    uint32_t ih;
+    w.Add(wcreatefontindirect_set(&ih, w.Handles(), font));
+    w.Add(wselectobject_set(ih, w.Handles()));
+    std::free(font);
+    w.Add(U_WMRSETBKMODE_set(U_TRANSPARENT));
+    w.Add(U_WMRSETTEXTCOLOR_set(Rgb(0, 0, 128)));
+    w.Add(U_WMRTEXTOUT_set(point16_set(30, 100), const_cast<char*>("Metafile")));
+  });
+  make("wmf_bitmap", false, [](TWmf& w) {
+    // A 16 x 12 gradient, stretched over most of the picture.
+    const int bw = 16, bh = 12, row = (bw * 3 + 3) & ~3;
+    std::vector<char> px(static_cast<size_t>(row * bh));
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x) {
+        char* p = px.data() + (bh - 1 - y) * row + 3 * x;
+        p[0] = static_cast<char>(255 * y / (bh - 1));
+        p[1] = static_cast<char>(128);
+        p[2] = static_cast<char>(255 * x / (bw - 1));
+      }
+    PU_BITMAPINFO bmi = bitmapinfo_set(bitmapinfoheader_set(bw, bh, 1, 24, U_BI_RGB, static_cast<uint32_t>(px.size()), 0, 0, 0, 0), nullptr);
+    w.Add(U_WMRSTRETCHDIB_set(point16_set(40, 30), point16_set(320, 240), point16_set(0, 0), point16_set(bw, bh),
+                              U_DIB_RGB_COLORS, U_SRCCOPY, bmi, static_cast<uint32_t>(px.size()), px.data()));
+    std::free(bmi);
+  }, false);  // libwmf's SVG image uses an undeclared xlink prefix: rsvg shows nothing
   return out;
 }
