@@ -72,6 +72,11 @@ struct TMfBlit {
   uint32_t Rop = 0x00CC0020;  // SRCCOPY
   int ConstAlpha = -1;        // 0..255: an alpha blend with this constant alpha
   bool SourceAlpha = false;   // the bitmap's own (premultiplied) alpha is used
+  int64_t TransparentColor = -1;  // COLORREF: source pixels of this colour are left out
+  // MaskBlt: where the one-bit mask (at MaskX, MaskY for the source's corner) is 0, the
+  // destination stays.
+  const TMfDib* Mask = nullptr;
+  int MaskX = 0, MaskY = 0;
 };
 
 class TMetafileDC {
@@ -171,7 +176,9 @@ class TMetafileDC {
   void PatBlt(double x, double y, double w, double h, uint32_t rop);
   // False when the bitmap's headers do not hold up. A missing bitmap is a PatBlt.
   bool Blit(const TMfDib& dib, const TMfBlit& blit);
-  // Fills the rectangles (logical units) with the brush in the given slot.
+  // Fills the rectangles (logical units) with the brush in the given slot, or with the
+  // selected brush (kSelectedBrush).
+  static constexpr uint32_t kSelectedBrush = 0xFFFFFFFFu;
   void FillRects(const std::vector<double>& rects, uint32_t brushIndex);
 
   // ---- bookkeeping
@@ -214,6 +221,8 @@ class TMetafileDC {
                  TVPath& out, bool connect) const;
   void PolyPoints(int from, int count, bool move, TVPath& out) const;
   void Decode(const TMfDib& dib, TVImage& out, bool& ok);
+  // The pixels a transparent colour or a mask leaves out get alpha 0 in image_.
+  void KeyOut(const TMfBlit& b, int top);
 
   TVectorSurface& surface_;
   bool missedText_ = false;
@@ -234,7 +243,7 @@ class TMetafileDC {
   std::vector<uint8_t> dibFile_;
   std::unique_ptr<TIEBitmap> dib_;
   std::unique_ptr<TIOParamsVals> dibParams_;
-  TVImage image_;
+  TVImage image_, mask_;
 };
 
 // 8-bit text (Windows-1252 treated as Latin-1) and UTF-16LE text, appended to out.

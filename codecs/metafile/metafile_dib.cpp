@@ -170,6 +170,7 @@ bool TMetafileDC::Blit(const TMfDib& dib, const TMfBlit& b) {
     }
   }
   const int sy = b.FromBottom ? image_.Height - b.Sy - b.Sh : b.Sy;
+  if (b.TransparentColor >= 0 || b.Mask != nullptr) KeyOut(b, sy);
   double x0, y0, x1, y1, x2, y2;
   MapPoint(b.Dx, b.Dy, x0, y0);
   MapPoint(b.Dx + b.Dw, b.Dy, x1, y1);
@@ -181,10 +182,39 @@ bool TMetafileDC::Blit(const TMfDib& dib, const TMfBlit& b) {
   return true;
 }
 
+void TMetafileDC::KeyOut(const TMfBlit& b, int top) {
+  const size_t w = size_t(image_.Width), h = size_t(image_.Height);
+  if (b.TransparentColor >= 0) {
+    const uint32_t key = ColorRefToRgb(static_cast<uint32_t>(b.TransparentColor));
+    for (uint32_t& p : image_.Pixels) p = (p & 0xFFFFFF) == key ? 0 : p | 0xFF000000u;
+    image_.HasAlpha = true;
+    return;
+  }
+  bool ok = false;
+  Decode(*b.Mask, mask_, ok);
+  if (!ok) return;  // a mask that does not hold up: the source is copied whole
+  // Mask pixel of source pixel (x, y): shifted by the mask's origin against the source's.
+  const int64_t dx = int64_t{b.MaskX} - b.Sx, dy = int64_t{b.MaskY} - top;
+  for (size_t y = 0; y < h; ++y) {
+    const int64_t my = int64_t(y) + dy;
+    uint32_t* row = image_.Pixels.data() + y * w;
+    for (size_t x = 0; x < w; ++x) {
+      const int64_t mx = int64_t(x) + dx;
+      const bool on = mx >= 0 && my >= 0 && mx < mask_.Width && my < mask_.Height &&
+                      (mask_.Pixels[size_t(my) * size_t(mask_.Width) + size_t(mx)] & 0xFFFFFF) != 0;
+      row[x] = on ? row[x] | 0xFF000000u : 0;
+    }
+  }
+  image_.HasAlpha = true;
+}
+
 void TMetafileDC::FillRects(const std::vector<double>& rects, uint32_t brushIndex) {
-  if (inPath_ || Exhausted() || brushIndex >= objects_.size() || objects_[brushIndex].Kind != okBrush) return;
+  if (inPath_ || Exhausted()) return;
   const TMfBrush keep = s_.brush;
-  s_.brush = objects_[brushIndex].Brush;
+  if (brushIndex != kSelectedBrush) {
+    if (brushIndex >= objects_.size() || objects_[brushIndex].Kind != okBrush) return;
+    s_.brush = objects_[brushIndex].Brush;
+  }
   const TVBrush brush = DeviceBrush();
   s_.brush = keep;
   // Region rectangles are logical here (clip regions are in device units).

@@ -47,13 +47,26 @@ bool TPlayer::Bitmap(uint32_t type, const TMfRecord& r, bool& handled) {
         b.Sw = r.I32(100);
         b.Sh = r.I32(104);
       }
-      if (type == kMaskBlt) b.Rop &= 0x00FFFFFF;  // the foreground operation; the mask is not applied
+      TMfDib mask;
+      if (type == kMaskBlt) {
+        // MAKEROP4(foreground, background): a copy where the mask is set and the destination
+        // kept elsewhere is what masks are used for; other pairs draw the foreground whole.
+        const uint32_t back = b.Rop >> 24;
+        b.Rop &= 0x00FFFFFF;
+        b.MaskX = r.I32(100);
+        b.MaskY = r.I32(104);
+        if (!r.Ok() || !DibAt(r, 112, 120, mask, r.U32(108))) return false;
+        if (back == 0xAA && b.Rop == 0x00CC0020 && mask.Info != nullptr) b.Mask = &mask;
+      }
       if (type == kAlphaBlend) {
         b.ConstAlpha = r.U8(42);
         b.SourceAlpha = (r.U8(43) & 1) != 0;
         b.Rop = 0x00CC0020;
       }
-      if (type == kTransparentBlt) b.Rop = 0x00CC0020;
+      if (type == kTransparentBlt) {
+        b.TransparentColor = r.U32(40);
+        b.Rop = 0x00CC0020;
+      }
       if (!r.Ok()) return false;
       return dc_.Blit(dib, b);
     }

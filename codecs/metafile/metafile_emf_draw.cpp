@@ -158,7 +158,7 @@ bool TPlayer::Draw(uint32_t type, const TMfRecord& r, bool& handled) {
       const bool fill = type == kFillRgn;
       const uint32_t bytes = r.U32(24), brush = fill ? r.U32(28) : 0;
       if (!r.Ok() || !Region(r, fill ? 32 : 28, bytes)) return false;
-      if (fill) dc_.FillRects(rects_, brush);
+      dc_.FillRects(rects_, fill ? brush : TMetafileDC::kSelectedBrush);
       break;
     }
     default: handled = false; break;

@@ -1,12 +1,14 @@
 // Our player against independent renderers: metafiles written by libUEMF (one per record
 // family) are rendered by us and by emf2svg-conv / wmf2svg through rsvg-convert, and the
 // rasters compared with a tolerance that suits anti-aliasing: the mean absolute difference
-// and the share of inked pixels. ZX_PEER_OUT=dir keeps both renders (the contact sheet uses it).
+// and the share of inked pixels. ZX_PEER_OUT=dir keeps the files and both renders (the contact
+// sheet uses it).
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/codec_metafile/metafile_test_util.h"
@@ -78,6 +80,8 @@ void CheckAgainstPeers(const std::vector<TPeerFixture>& fixtures, const std::str
     const QImage mine = OurRaster(ours->Bitmap);
     const QImage peer = PeerRender(dir, f, mine.width(), mine.height());
     if (keep != nullptr) {
+      std::ofstream(std::string(keep) + "/" + f.Name + (f.Enhanced ? ".emf" : ".wmf"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(f.Bytes.data()), static_cast<std::streamsize>(f.Bytes.size()));
       mine.save(QString::fromStdString(std::string(keep) + "/" + f.Name + ".ours.png"));
       if (!peer.isNull()) peer.save(QString::fromStdString(std::string(keep) + "/" + f.Name + ".peer.png"));
     }

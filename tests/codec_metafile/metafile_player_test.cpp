@@ -39,7 +39,8 @@ TEmfWriter& Xform(TEmfWriter& w, uint32_t type, std::initializer_list<float> m, 
   return w.Raw(type, body);
 }
 
-// A blit record (BitBlt 76 or StretchBlt 77) of a 24-bit DIB onto x, y, w, h.
+// A blit record (BitBlt 76, StretchBlt 77 or TransparentBlt 116, whose rop field is the
+// transparent colour) of a 24-bit DIB onto x, y, w, h.
 TEmfWriter& Blit(TEmfWriter& w, uint32_t type, int x, int y, int dw, int dh, uint32_t rop, const TBytes& dib, int sw = 0,
                  int sh = 0) {
   TBytes b;
@@ -51,12 +52,12 @@ TEmfWriter& Blit(TEmfWriter& w, uint32_t type, int x, int y, int dw, int dh, uin
   for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) Put32(b, F(v));
   Put32(b, 0xFFFFFF);  // source background
   Put32(b, 0);         // RGB colours
-  const uint32_t fixed = type == 77 ? 108 : 100;
+  const uint32_t fixed = type == 76 ? 100 : 108;
   Put32(b, fixed);
   Put32(b, 40);
   Put32(b, fixed + 40);
   Put32(b, static_cast<uint32_t>(dib.size() - 40));
-  if (type == 77) {
+  if (type != 76) {
     Put32(b, static_cast<uint32_t>(sw));
     Put32(b, static_cast<uint32_t>(sh));
   }
@@ -385,4 +386,101 @@ TEST(WmfPlayer, ARecordShorterThanItsFieldsIsReadOnIntoTheFile) {
   const auto p = Play(w.Bytes(2), 101, 101);
   ASSERT_FALSE(p->Aborting) << p->Reason;
   EXPECT_EQ(Rgb(p->Bitmap, 25, 25), kRed);
+}
+
+TEST(EmfPlayer, TransparentBltAndMaskBltLeaveTheirKeyedPixelsOut) {
+  // Green below; a 40x40 bitmap, left half blue and right half red.
+  std::vector<uint32_t> px(1600);
+  for (int i = 0; i < 1600; ++i) px[size_t(i)] = (i % 40) < 20 ? kBlue : kRed;
+  {  // TransparentBlt keyed on red: only the blue half lands
+    TEmfWriter w(2540, 2540);
+    w.CreateBrush(1, 0, kGreenRef, 0).Select(1).Select(kNullPen).Rectangle(0, 0, 100, 100);
+    Blit(w, 116, 20, 20, 40, 40, kRedRef, Dib24(40, 40, px), 40, 40);
+    const auto p = Play100(w);
+    ASSERT_FALSE(p->Aborting) << p->Reason;
+    EXPECT_EQ(Rgb(p->Bitmap, 30, 40), kBlue);
+    EXPECT_EQ(Rgb(p->Bitmap, 50, 40), kGreen);
+  }
+  {  // MaskBlt with a mask whose top half is set: copy there, keep the destination below
+    const TBytes dib = Dib24(40, 40, px);
+    TBytes mask;
+    for (uint32_t v : {40u, 40u, 40u}) Put32(mask, v);
+    Put16(mask, 1);
+    Put16(mask, 1);
+    for (int i = 0; i < 6; ++i) Put32(mask, 0);
+    Put32(mask, 0x000000);  // colour 0 black, colour 1 white
+    Put32(mask, 0xFFFFFF);
+    for (int y = 39; y >= 0; --y)  // bottom-up rows of 5 bytes padded to 8
+      for (int k = 0; k < 8; ++k) mask.push_back(k < 5 && y < 20 ? 0xFF : 0x00);
+    TBytes b;
+    for (int i = 0; i < 4; ++i) Put32(b, 0);
+    for (int v : {20, 20, 40, 40}) Put32(b, static_cast<uint32_t>(v));
+    Put32(b, 0xAACC0020);  // MAKEROP4(SRCCOPY, destination)
+    Put32(b, 0);
+    Put32(b, 0);
+    for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) Put32(b, F(v));
+    Put32(b, 0xFFFFFF);
+    Put32(b, 0);
+    const uint32_t bits = 128 + 40, maskAt = bits + static_cast<uint32_t>(dib.size() - 40);
+    for (uint32_t v : {128u, 40u, bits, uint32_t(dib.size() - 40), 0u, 0u, 0u, maskAt, 48u, maskAt + 48,
+                       uint32_t(mask.size() - 48)})
+      Put32(b, v);
+    b.insert(b.end(), dib.begin(), dib.end());
+    b.insert(b.end(), mask.begin(), mask.end());
+    TEmfWriter w(2540, 2540);
+    w.CreateBrush(1, 0, kGreenRef, 0).Select(1).Select(kNullPen).Rectangle(0, 0, 100, 100);
+    w.Raw(78, b);
+    const auto p = Play100(w);
+    ASSERT_FALSE(p->Aborting) << p->Reason;
+    EXPECT_EQ(Rgb(p->Bitmap, 30, 25), kBlue);
+    EXPECT_EQ(Rgb(p->Bitmap, 50, 25), kRed);
+    EXPECT_EQ(Rgb(p->Bitmap, 30, 50), kGreen);
+    EXPECT_EQ(Rgb(p->Bitmap, 50, 50), kGreen);
+  }
+}
+
+TEST(EmfPlayer, RegionsFillWithTheirBrushAndTheSelectedOne) {
+  // RGNDATA of one rectangle: a 32-byte header (bounds included) and the rectangle.
+  auto region = [](TBytes& b, std::initializer_list<uint32_t> rect) {
+    for (uint32_t v : {32u, 1u, 1u, 16u}) Put32(b, v);
+    for (uint32_t v : rect) Put32(b, v);
+    for (uint32_t v : rect) Put32(b, v);
+  };
+  TEmfWriter w(2540, 2540);
+  w.CreateBrush(1, 0, kRedRef, 0).CreateBrush(2, 0, kBlueRef, 0).Select(2);
+  TBytes fill;  // FILLRGN: bounds, region size, brush 1, region
+  for (int i = 0; i < 4; ++i) Put32(fill, 0);
+  Put32(fill, 48);
+  Put32(fill, 1);
+  region(fill, {10, 10, 30, 30});
+  w.Raw(71, fill);
+  TBytes paint;  // PAINTRGN: bounds, region size, region; the selected (blue) brush
+  for (int i = 0; i < 4; ++i) Put32(paint, 0);
+  Put32(paint, 48);
+  region(paint, {50, 50, 70, 70});
+  w.Raw(74, paint);
+  const auto p = Play100(w);
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  EXPECT_EQ(CountColor(p->Bitmap, kRed, 0, 0, 99, 99), 400);
+  EXPECT_EQ(CountColor(p->Bitmap, kBlue, 0, 0, 99, 99), 400);
+}
+
+// An EMF+ dual file carries its EMF+ records in comments and the same picture in EMF records:
+// the EMF records are drawn, the comments skipped whatever they hold.
+TEST(EmfPlayer, EmfPlusDualFilesDrawTheirEmfRecords) {
+  TEmfWriter w = RedFill();
+  TBytes comment;
+  Put32(comment, 28);          // data size
+  Put32(comment, 0x2B464D45);  // "EMF+"
+  Put16(comment, 0x4001);      // EmfPlusHeader
+  Put16(comment, 1);           // dual
+  Put32(comment, 28);
+  Put32(comment, 16);
+  Put32(comment, 0xDBC01002);
+  Put32(comment, 1);
+  Put32(comment, 0xFFFFFFFF);  // garbage past the header: not ours to read
+  w.Raw(70, comment).Rectangle(10, 10, 50, 50);
+  const auto p = Play100(w);
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  EXPECT_EQ(CountColor(p->Bitmap, kRed, 0, 0, 99, 99), 39 * 39);
 }
