@@ -22,6 +22,7 @@
 #include "image/ie_bitmap.h"
 #include "io/image_io.h"
 #include "platform/errors.h"
+#include "platform/gui_app.h"
 #include "tools/param_table.h"
 #include "tools/zxtool_frames.h"
 
@@ -52,6 +53,22 @@ uint64_t ParseBytes(const std::string& v) {
   else if (!suffix.empty()) return 0;
   if (n > (UINT64_MAX >> shift)) return 0;
   return static_cast<uint64_t>(n) << shift;
+}
+
+// A colour as "#RRGGBB" or as a number (a colour value as the library stores it).
+bool ParseColor(const std::string& v, TColor& out) {
+  char* end = nullptr;
+  if (v.size() == 7 && v[0] == '#') {
+    const unsigned long rgb = std::strtoul(v.c_str() + 1, &end, 16);
+    if (*end != '\0') return false;
+    out = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+    return true;
+  }
+  if (v.empty()) return false;
+  const long long n = std::strtoll(v.c_str(), &end, 0);
+  if (*end != '\0' || n < 0 || n > 0xFFFFFFFF) return false;
+  out = static_cast<TColor>(n);
+  return true;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -164,23 +181,34 @@ int main(int argc, char** argv) {
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
 
+  // Metafile text needs fonts, and fonts need an application object, display or not.
+  THeadlessApplication app;
   IEInstallLzwCoders();  // before the parameters are made: they copy the default slots
   IEInstallCodecs();
   ZIzaraRuDO io;
   TIEBitmap standalone;  // a stand-alone target keeps an alpha mask that comes with the image
   io.SetAttachedIEBitmap(&standalone);
+  // Metafiles are played over white, as every viewer shows them.
+  io.SetBackground(clWhite);
   TIOParamsVals& p = io.Params();
   if (index >= 0) p.TiffPageIndex = p.GifImageIndex = p.IcoImageIndex = p.CurImageIndex = index;
   // Settings apply before reading (scales, indices) and again before writing, since a load
   // replaces its format's group with what the file says.
   auto apply_sets = [&]() -> bool {
     for (const auto& [name, value] : sets) {
+      if (name == "Background") continue;  // the component's own setting, applied once
       const TParamField* f = FindParamField(name);
       if (f == nullptr || !f->Set(p, value)) return false;
     }
     return true;
   };
   for (const auto& [name, value] : sets) {
+    if (name == "Background") {
+      TColor c = clWhite;
+      if (!ParseColor(value, c)) return Usage("bad value for Background: " + value);
+      io.SetBackground(c);
+      continue;
+    }
     const TParamField* f = FindParamField(name);
     if (f == nullptr) return Usage("unknown parameter " + name);
     if (!f->Set(p, value)) return Usage("bad value for " + name + ": " + value);
