@@ -200,9 +200,11 @@ void ZIzaraRuDO::ApplyJpegMetadata() {
   const int iptc = m.IndexOf(237);
   if (iptc >= 0) params_->IPTC.ReadBlock(m.MarkerData(iptc), static_cast<size_t>(m.MarkerLength(iptc)));
   const int exif = m.IndexOf(225);
+  // EXIF decides the resolution when the JFIF header gave none (unit 0) or a placeholder 1 x 1.
+  const bool noJfifDpi = params_->JpegDensityUnit == 0 || (params_->DpiX == 1 && params_->DpiY == 1);
   if (exif >= 0 && IEExifBlockReader != nullptr &&
-      IEExifBlockReader(m.MarkerData(exif), m.MarkerLength(exif), *params_) && params_->DpiX == 1 &&
-      params_->DpiY == 1) {
+      IEExifBlockReader(m.MarkerData(exif), m.MarkerLength(exif), *params_) && noJfifDpi &&
+      params_->ExifXResolution > 0 && params_->ExifYResolution > 0) {
     const double f = params_->ExifResolutionUnit == 3 ? 2.54 : 1.0;
     params_->DpiX = static_cast<int32_t>(std::trunc(params_->ExifXResolution * f));
     params_->DpiY = static_cast<int32_t>(std::trunc(params_->ExifYResolution * f));

@@ -12,6 +12,7 @@
 #include "io/codec_types.h"
 #include "io/io_params.h"
 #include "platform/stream.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -74,7 +75,10 @@ J_DCT_METHOD DctMethod(TIEJpegDCTMethod m) {
   }
 }
 
-int DensityToDpi(int unit, int density) {
+// Unit 0 makes the densities an aspect ratio only (files without a JFIF header say 1:1):
+// the resolution stays at the library default rather than a "1 dpi" that prints miles wide.
+int DensityToDpi(int unit, int density, int fallback) {
+  if (unit == 0 || density <= 0) return fallback;
   return unit == 2 ? static_cast<int>(std::trunc(density * 2.54)) : density;
 }
 
@@ -189,8 +193,9 @@ void Decode(ZxJpegDecoder& d, TIEBitmap& bitmap, TIOParamsVals& params, bool par
   params.BitsPerSample = 8;
   const TRowPath path = SetupColorSpace(ci, params);
   ci.dct_method = DctMethod(params.JpegDCTMethod);
-  params.DpiX = DensityToDpi(ci.density_unit, ci.X_density);
-  params.DpiY = DensityToDpi(ci.density_unit, ci.Y_density);
+  params.JpegDensityUnit = ci.density_unit;
+  params.DpiX = DensityToDpi(ci.density_unit, ci.X_density, DefaultDpiX);
+  params.DpiY = DensityToDpi(ci.density_unit, ci.Y_density, DefaultDpiY);
   params.FreeColorMap();
   params.JpegProgressive = ci.progressive_mode != 0;
   params.JpegOriginalWidth = static_cast<int32_t>(ci.image_width);
