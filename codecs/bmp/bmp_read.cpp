@@ -44,7 +44,7 @@ const char* DecodeProblem(const TBmpHeader& h) {
     default: return "unsupported bit count";
   }
   // Run-length rows are bottom-up by definition.
-  if (h.topDown && (h.compression == kBmpRle8 || h.compression == kBmpRle4)) return "top-down run-length data";
+  if (h.topDown && h.compression != kBmpRgb && h.compression != kBmpBitFields) return "top-down run-length data";
   if (!ImageSizeAllowed(h.width, h.height)) return "image too large";
   return nullptr;
 }
