@@ -103,7 +103,16 @@ void ZIzaraRuDO::LoadFromFile(const std::string& FileName) {
   if (iebitmap_ == nullptr || FileName.empty()) return;
   const TIEFileType t = IELoaderForExtension(FileName);
   if (t != ftUnknown) {
+    // The retry below needs the first attempt's outcome: run both on one background thread.
+    if (HandOffToThread(TIEIOThread::kFileProc, [this, FileName] { LoadFromFile(FileName); })) return;
     LoadFileOfType(*this, t, FileName);
+    // Files often carry the wrong extension (a PNG saved as .jpg): when the extension's reader
+    // refuses the file and its content is another format, that format's reader loads it.
+    if (aborting_) {
+      const TIEFileType content = FindFileFormat(FileName, false);
+      if (content != ftUnknown && content != t && !(t == ftWMF && content == ftEMF))
+        LoadFileOfType(*this, content, FileName);
+    }
     return;
   }
   params_->FileName.clear();
@@ -320,6 +329,9 @@ TIEFileType ZIzaraRuDO::FindStreamFormat(TStream& Stream) {
     if (size > 8 && n >= 2 && ((b[0] == 'I' && b[1] == 'I') || (b[0] == 'M' && b[1] == 'M'))) return ftTIFF;
     if (size > 8 && probe(ftPNG)) return ftPNG;
     for (TIEFileType t : {ftICO, ftCUR, ftTGA, ftPXM, ftJPEG, ftJP2, ftJ2K})
+      if (probe(t)) return t;
+    // Metafiles last: their signatures are the weakest.
+    for (TIEFileType t : {ftWMF, ftEMF})
       if (probe(t)) return t;
   } catch (...) {
     restore();  // a probe that raises ends the search with what was found so far

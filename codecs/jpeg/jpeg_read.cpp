@@ -29,8 +29,7 @@ using TDecoderPtr = std::unique_ptr<ZxJpegDecoder, TDecoderFree>;
 
 // How decoded rows reach the bitmap's blue, green, red rows.
 enum TRowPath : uint8_t {
-  rpDirect,   // libjpeg converts to blue, green, red itself
-  rpSwapRGB,  // RGB files: red and blue exchanged
+  rpDirect,   // libjpeg converts to blue, green, red itself (RGB files too)
   rpCMYK,     // CMYK and YCCK files: inverted CMYK to RGB
   rpOther,    // unknown colour spaces: any number of samples per pixel
 };
@@ -45,8 +44,8 @@ TRowPath SetupColorSpace(jpeg_decompress_struct& ci, TIOParamsVals& params) {
     case JCS_RGB:
       params.JpegColorSpace = ioJpegRGB;
       params.SamplesPerPixel = 3;
-      ci.out_color_space = JCS_RGB;
-      return rpSwapRGB;
+      ci.out_color_space = JCS_EXT_BGR;
+      return rpDirect;
     case JCS_YCbCr:
       params.JpegColorSpace = ioJpegYCbCr;
       params.SamplesPerPixel = 3;
@@ -101,13 +100,6 @@ int ScaleDenominator(const TIOParamsVals& params, int storedW, int storedH) {
 void StoreRow(TRowPath path, const uint8_t* decoded, int components, uint8_t* dst, int width) {
   switch (path) {
     case rpDirect: break;
-    case rpSwapRGB:
-      for (int x = 0; x < width; ++x, decoded += 3, dst += 3) {
-        dst[0] = decoded[2];
-        dst[1] = decoded[1];
-        dst[2] = decoded[0];
-      }
-      break;
     case rpCMYK:
       for (int x = 0; x < width; ++x, decoded += 4, dst += 3) {
         const TIERGB c = JpegCMYKToRGB(decoded);
