@@ -20,9 +20,11 @@
 #include "codecs/install_codecs.h"
 #include "codecs/lzw/lzw_install.h"
 #include "image/ie_bitmap.h"
+#include "io/extension_table.h"
 #include "io/image_io.h"
 #include "platform/errors.h"
 #include "platform/gui_app.h"
+#include "tools/pam_writer.h"
 #include "tools/param_table.h"
 #include "tools/zxtool_frames.h"
 
@@ -80,14 +82,18 @@ void AppendFields(std::string& out, const std::vector<TParamField>& fields, cons
   for (const TParamField& f : fields) out += ",\"" + std::string(f.Name) + "\":" + f.Json(p);
 }
 
-bool WritePam(TIEBitmap& b, const std::string& path);
 
 int Info(ZIzaraRuDO& io, const std::string& file) {
   const bool video = IsVideoName(file);
   TFramesRead frames;
   // A video has no parameters of its own: its first frame's stand for it.
   if (IsMultiFrameName(file)) ReadFrames(file, frames, video ? &io.Params() : nullptr, -1, nullptr);
-  if (!video) io.ParamsFromFile(file);
+  if (!video) {
+    // The content decides, as for loading; the extension only when the content says nothing.
+    TIEFileType type = io.FindFileFormat(file, false);
+    if (type == ftUnknown) type = IELoaderForExtension(file);
+    io.ParamsFromFileFormat(file, type);
+  }
   TIOParamsVals& p = io.Params();
   std::string out = "{\"FileName\":" + JsonString(file);
   AppendFields(out, CommonParamFields(), p);
@@ -116,32 +122,6 @@ int DumpVideoFrame(const std::string& file, int index, const std::string& pam) {
     return 1;
   }
   return 0;
-}
-
-bool WritePam(TIEBitmap& b, const std::string& path) {
-  std::ofstream f(path, std::ios::binary);
-  if (!f) return false;
-  // A mask known to be fully opaque (readers of formats with transparency always make one)
-  // is no alpha worth writing.
-  TIEBitmap* alpha = b.HasAlphaChannel() && !b.AlphaChannel()->AllMaximum() ? b.AlphaChannel() : nullptr;
-  const int w = b.Width(), h = b.Height(), depth = alpha ? 4 : 3;
-  f << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH " << depth << "\nMAXVAL 255\nTUPLTYPE "
-    << (alpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
-  std::vector<uint8_t> row(static_cast<size_t>(w) * depth);
-  std::vector<uint8_t> arow(static_cast<size_t>(w));
-  for (int y = 0; y < h; ++y) {
-    if (alpha != nullptr) std::memcpy(arow.data(), alpha->ScanLine(y), arow.size());
-    for (int x = 0; x < w; ++x) {
-      const TIERGB c = b.GetPixelRGB(x, y);
-      uint8_t* px = row.data() + static_cast<size_t>(x) * depth;
-      px[0] = c.r;
-      px[1] = c.g;
-      px[2] = c.b;
-      if (alpha != nullptr) px[3] = arow[x];
-    }
-    f.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
-  }
-  return static_cast<bool>(f);
 }
 
 }  // namespace

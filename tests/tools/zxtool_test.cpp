@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -194,4 +195,49 @@ TEST(Zxtool, MetafileWithTextRendersHeadlessOverWhite) {
     EXPECT_EQ(PamPixel(ReadAll(dir + "/bg.pam"), 199, 198, 98), 0x00FF00u) << bg;
   }
   EXPECT_EQ(Zxtool("dump --set Background=greenish " + dir + "/text.wmf " + dir + "/bg.pam").status, 2);
+}
+
+// Colours and lists set from the command line reach the file written, as info reads it back.
+TEST(Zxtool, SetTakesColoursAndLists) {
+  const std::string dir = MakeTempDir("zxtool");
+  const std::string src = TestDataPath("bmpsuite/g/rgb24.bmp");
+  const struct {
+    std::string set;
+    std::string out;
+    std::string want;
+  } cases[] = {
+      {"PngBackground=#102030", "a.png", "\"PngBackground\":[16,32,48]"},
+      {"PngBackground=0x302010", "b.png", "\"PngBackground\":[16,32,48]"},  // a colour number: red low
+      {"PngBackground=[7,8,9]", "c.png", "\"PngBackground\":[7,8,9]"},
+      {"PxmComments=one comment, with a comma", "d.ppm", "\"PxmComments\":[\"one comment, with a comma\"]"},
+      {"PxmComments=[\"first\",\"second, too\"]", "e.ppm", "\"PxmComments\":[\"first\",\"second, too\"]"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Zxtool("convert --set '" + c.set + "' " + src + " " + dir + "/" + c.out).status, 0) << c.set;
+    const ToolRun r = Zxtool("info " + dir + "/" + c.out);
+    EXPECT_NE(r.out.find(c.want), std::string::npos) << c.set << "\n" << r.out;
+  }
+  for (const std::string bad : {"PngBackground=#12345", "PngBackground=300,0,0", "PngBackground=red",
+                                "PxmComments=[\"open", "ExifWhitePoint=0.3", "ExifWhitePoint=0.3,x"})
+    EXPECT_EQ(Zxtool("info --set '" + bad + "' " + src).status, 2) << bad;
+  EXPECT_EQ(Zxtool("info --set ExifWhitePoint=0.31,0.33 " + src).status, 0);
+}
+
+// info reads by content: a PNG named .jpg and a BMP named .png report their real format.
+TEST(Zxtool, InfoReportsTheFormatByContent) {
+  const std::string dir = MakeTempDir("zxtool");
+  ASSERT_EQ(Zxtool("convert " + TestDataPath("bmpsuite/g/rgb24.bmp") + " " + dir + "/real.png").status, 0);
+  ASSERT_EQ(std::system(("cp " + dir + "/real.png " + dir + "/fake.jpg && cp " + TestDataPath("bmpsuite/g/rgb24.bmp") +
+                         " " + dir + "/fake.png").c_str()),
+            0);
+  ToolRun r = Zxtool("info " + dir + "/fake.jpg");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"FileType\":8"), std::string::npos) << r.out;
+  r = Zxtool("info " + dir + "/fake.png");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"FileType\":5"), std::string::npos) << r.out;
+  // Loading goes by content too once the extension's reader refuses the file.
+  ASSERT_EQ(Zxtool("dump " + dir + "/fake.jpg " + dir + "/a.pam").status, 0);
+  ASSERT_EQ(Zxtool("dump " + TestDataPath("bmpsuite/g/rgb24.bmp") + " " + dir + "/b.pam").status, 0);
+  EXPECT_EQ(ReadAll(dir + "/a.pam"), ReadAll(dir + "/b.pam"));
 }
