@@ -10,5 +10,7 @@ int main(int argc, char** argv) {
   InitProcessState();
   TfrmZentrix frmZentrix;
   frmZentrix.show();
+  // A picture named on the command line is shown at once.
+  if (argc > 1) frmZentrix.OpenPictureFile(QString::fromLocal8Bit(argv[1]));
   return QApplication::exec();
 }
