@@ -16,6 +16,7 @@
 
 #include "app/about_box.h"
 #include "app/app_glyphs.h"
+#include "app/desktop_shell.h"
 #include "app/program_start.h"
 #include "dialogs/open_dialog.h"
 #include "io/image_io.h"
@@ -78,6 +79,7 @@ TfrmZentrix::TfrmZentrix(QWidget* parent) : QMainWindow(parent) {
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  TDesktopShell::For(*this);  // recent files, Save As, Edit, drops, settings
 }
 
 TfrmZentrix::~TfrmZentrix() = default;
@@ -163,13 +165,12 @@ void TfrmZentrix::CreateView(QWidget* parent) {
 }
 
 void TfrmZentrix::OpenBtnClick() {
+  TDesktopShell& shell = TDesktopShell::For(*this);
+  shell.PrepareOpenDialog(*openimage_);
   if (!openimage_->Execute()) return;
-  try {
-    image_->ImageIO().LoadFromFile(openimage_->FileName());
-  } catch (const std::exception& e) {
-    // File-system failures reach the user as the application's exception message.
-    QMessageBox::critical(this, kApplicationTitle, QString::fromLocal8Bit(e.what()));
-  }
+  const QString path = QString::fromStdString(openimage_->FileName());
+  shell.RememberFolderOf(path);
+  shell.Open(path);
 }
 
 void TfrmZentrix::SpeedButton1Click() { image_->ImageIO().PrintDialog(0); }

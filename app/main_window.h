@@ -3,6 +3,7 @@
 // until its library part exists.
 #pragma once
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 
 class QAction;
@@ -21,6 +22,11 @@ class TfrmZentrix : public QMainWindow {
 
   // Open: the open dialog, then the chosen file into the view's I/O component.
   void OpenBtnClick();
+  // Loads path into the view; a failure shows the same message as from the open dialog.
+  // False when the file could not be read.
+  bool OpenPictureFile(const QString& path);
+  // The files Next and Previous step through, and the index of the one shown.
+  void SetBrowseList(const QStringList& files, int index);
   void SaveImage1Click() { OpenBtnClick(); }
   // Print: the compact print dialog of the view's I/O component, which previews and prints.
   void SpeedButton1Click();
