@@ -67,9 +67,9 @@ void TDesktopShell::InstallMenus() {
   if (file == nullptr) return;
   file->setTitle("&File");
   if (help != nullptr) help->setTitle("&Help");
-  SetCaption(w_, "SaveImage1", "&Load Image...", QKeySequence::Open);
-  SetCaption(w_, "Import1", "&Import...");
-  SetCaption(w_, "PrintPreview", "&Print...", QKeySequence::Print);
+  SetCaption(w_, "SaveImage1", "&Load Image", QKeySequence::Open);
+  SetCaption(w_, "Import1", "&Import");
+  SetCaption(w_, "PrintPreview", "&Print", QKeySequence::Print);
   SetCaption(w_, "Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
   SetCaption(w_, "About1", "&About", QKeySequence(Qt::Key_F1));
 

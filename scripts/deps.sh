@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils xvfb xauth xdotool openbox x11-apps imagemagick
   libtiff-tools libjpeg-turbo-progs libopenjp2-tools netpbm python3-pil imagemagick
+  desktop-file-utils appstream librsvg2-bin
 )
 missing=()
 for p in "${PKGS[@]}"; do
