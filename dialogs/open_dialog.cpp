@@ -259,6 +259,7 @@ bool TOpenDovavOdDialog::Execute() {
   chooser_->OnCancel = [this] { window_->reject(); };
 
   DoShow();
+  chooser_->FocusFileName();
   const QFileInfo start(QString::fromStdString(filename_));
   QString folder = QString::fromStdString(initialdir_);
   if (folder.isEmpty() && !filename_.empty() && start.isAbsolute()) folder = start.absolutePath();
@@ -356,6 +357,10 @@ bool TOpenDovavOdDialog::DoCanClose() {
 }
 
 void TOpenDovavOdDialog::DoFolderChange() {
+  // What the panes showed belongs to a file of the folder that was left.
+  filesize_ = 0;
+  frames_ = 0;
+  ClearPreview();
   if (OnFolderChange) OnFolderChange(this);
 }
 
