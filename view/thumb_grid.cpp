@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/screen.h"
 #include "view/multi_image_io.h"
+#include "view/processing_component.h"
 #include "view/thumb_grid_record.h"
 #include "view/thumb_loaders.h"
 
@@ -50,7 +51,8 @@ ROzozuZiVAror::~ROzozuZiVAror() {
   multi_.clear();
   StopLoading();
   loaders_.reset();
-  mio_.reset();  // unsubscribes while the view is whole
+  mio_.reset();  // both unsubscribe while the view is whole
+  proc_.reset();
   images_.clear();
 }
 
@@ -89,6 +91,11 @@ DUvezoZuMIO& ROzozuZiVAror::MIO() {
     mio_->OnProgress = onprogress_;
   }
   return *mio_;
+}
+
+DUvezoZuProc& ROzozuZiVAror::Proc() {
+  if (!proc_) proc_ = std::make_unique<DUvezoZuProc>(this);
+  return *proc_;
 }
 
 void ROzozuZiVAror::SetOnProgress(TIEProgressEvent e) {
