@@ -161,6 +161,9 @@ int main(int argc, char** argv) {
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
 
+  // Multi-frame files are read into a (hidden) thumbnail grid, a widget: its application
+  // object comes first and serves the fonts too.
+  if (IsMultiFrameName(pos[1])) PrepareFrameReading();
   // Metafile text needs fonts, and fonts need an application object, display or not.
   THeadlessApplication app;
   IEInstallLzwCoders();  // before the parameters are made: they copy the default slots

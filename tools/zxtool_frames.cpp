@@ -21,17 +21,17 @@ std::string LowerExtension(const std::string& name) {
   return ext;
 }
 
-// The grid is a widget: a command-line run needs an application, without a display.
-void EnsureApplication() {
-  if (QApplication::instance() != nullptr) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}  // namespace
+
+// The grid is a widget: a command-line run needs a widget application, without a display.
+void PrepareFrameReading() {
+  if (QCoreApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "zxtool";
   static char* argv[] = {name, nullptr};
   static QApplication app(argc, argv);
 }
-
-}  // namespace
 
 bool IsMultiFrameName(const std::string& file) {
   const std::string ext = LowerExtension(file);
@@ -41,7 +41,12 @@ bool IsMultiFrameName(const std::string& file) {
 bool IsVideoName(const std::string& file) { return LowerExtension(file) == ".avi"; }
 
 bool ReadFrames(const std::string& file, TFramesRead& out, TIOParamsVals* first, int index, TIEBitmap* frame) {
-  EnsureApplication();
+  PrepareFrameReading();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    out.Aborting = true;
+    out.Reason = "no widget application for the frame grid";
+    return false;
+  }
   ROzozuZiVAror grid;
   DUvezoZuMIO& mio = grid.MIO();
   mio.LoadFromFile(file);

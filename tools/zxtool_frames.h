@@ -14,6 +14,8 @@ struct TFrameInfo {
   int Height = 0;
 };
 
+// Makes the widget application object the grid needs (offscreen), before any other one.
+void PrepareFrameReading();
 // ".gif", ".tif", ".tiff" or ".avi".
 bool IsMultiFrameName(const std::string& file);
 bool IsVideoName(const std::string& file);
