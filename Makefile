@@ -6,6 +6,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 LAUNCHER   := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM ?= offscreen
+# Paths relative to the checkout in ccache's keys, so another clone of the tree reuses the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 PREFIX     ?= /usr/local
 DESTDIR    ?=
