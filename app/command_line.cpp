@@ -92,7 +92,8 @@ bool ApplyCommandLine(TfrmZentrix& w, const TCommandLine& cl) {
   if (cl.Files.isEmpty()) return false;
   QStringList paths;
   for (const QString& f : cl.Files) paths << QFileInfo(f).absoluteFilePath();
-  w.SetBrowseList(paths, 0);
+  // One file: Next and Previous walk its folder, as in every viewer; several: just those.
+  if (paths.size() > 1) w.SetBrowseList(paths, 0);
   return OpenAndRemember(w, paths.front());
 }
 

@@ -136,7 +136,8 @@ bool TDesktopShell::OpenList(const QStringList& files) {
   if (files.isEmpty()) return false;
   QStringList paths;
   for (const QString& f : files) paths << QFileInfo(f).absoluteFilePath();
-  w_.SetBrowseList(paths, 0);
+  // One file: Next and Previous walk its folder, as in every viewer; several: just those.
+  if (paths.size() > 1) w_.SetBrowseList(paths, 0);
   return Open(paths.front());
 }
 

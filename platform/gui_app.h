@@ -7,7 +7,7 @@
 // True when a GUI application object exists, so fonts and text metrics can be used.
 bool GuiApplicationExists();
 
-// Makes a GUI application object on the offscreen platform (no display needed) unless one
+// Makes an application object (widgets included) on the offscreen platform (no display needed) unless one
 // exists already; it lives as long as this object.
 class THeadlessApplication {
  public:

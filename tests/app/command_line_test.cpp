@@ -99,17 +99,16 @@ TEST_F(CommandLineStart, TheFirstFileOpensAndAllFormTheBrowseList) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(View().GetBitmap()->Width(), 37);
   EXPECT_EQ(View().GetBitmap()->Height(), 21);
-  EXPECT_EQ(w->property("BrowseList").toStringList(), (QStringList{a, b}));
-  EXPECT_EQ(w->property("BrowseIndex").toInt(), 0);
+  EXPECT_EQ(w->BrowseList(), (QStringList{a, b}));
+  EXPECT_EQ(w->BrowseIndex(), 0);
   EXPECT_EQ(Shell().Recent().Items().value(0), a);
 }
 
 TEST_F(CommandLineStart, AMissingFileShowsTheOpenMessageAndLeavesTheBlankPicture) {
   const int width = View().GetBitmap()->Width();
-  QString text;
-  AnswerNextMessageBox(&text);
   const QString missing = QDir(dir).filePath("nowhere.png");
   EXPECT_FALSE(ApplyCommandLine(*w, ParseCommandLine({"zentrix", missing})));
+  const QString text = TakeLoadError(*w);
   EXPECT_TRUE(text.contains("nowhere.png")) << text.toStdString();
   EXPECT_EQ(View().GetBitmap()->Width(), width);
   EXPECT_TRUE(Shell().Recent().Items().isEmpty());
@@ -120,7 +119,7 @@ TEST_F(CommandLineStart, AMissingFileShowsTheOpenMessageAndLeavesTheBlankPicture
     c.SetFileNameText(missing);
     c.Confirm();
   });
-  AnswerNextMessageBox(&fromDialog);
   w->OpenBtnClick();
+  fromDialog = TakeLoadError(*w);
   EXPECT_EQ(fromDialog, text);
 }

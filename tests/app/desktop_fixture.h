@@ -55,6 +55,17 @@ struct DesktopFixture : ::testing::Test {
 };
 
 // Closes the next message box that opens and hands back its text.
+// The text of the load-failure box the window shows (not modal), closing it; empty when none.
+inline QString TakeLoadError(QWidget& window) {
+  QString text;
+  for (QMessageBox* box : window.findChildren<QMessageBox*>("LoadErrorBox")) {
+    text = box->text();
+    box->close();
+  }
+  QApplication::processEvents();
+  return text;
+}
+
 inline void AnswerNextMessageBox(QString* text, QMessageBox::StandardButton button = QMessageBox::Ok) {
   QTimer::singleShot(10, [text, button] {
     for (QWidget* top : QApplication::topLevelWidgets())
