@@ -2,7 +2,10 @@
 //   zxtool info FILE            parameters as one JSON object
 //   zxtool convert IN OUT       load, then save by OUT's extension
 //   zxtool dump IN OUT.pam      decoded pixels as PAM (RGB, or RGB_ALPHA with an alpha mask)
-// Options: --index N (page, frame or icon to read), --set Name=Value (any parameter).
+//   zxtool sources              TWAIN sources, one product name a line
+//   zxtool acquire OUT          one page from a TWAIN source, saved by OUT's extension
+// Options: --index N (page, frame or icon to read), --set Name=Value (any parameter),
+// --source NAME (acquire: the source whose product name starts with NAME, any case).
 // Exit status: 0 success, 1 the library set Aborting, 2 bad usage or an unreadable file.
 #include <sys/stat.h>
 
@@ -19,12 +22,14 @@
 #include "io/image_io.h"
 #include "platform/errors.h"
 #include "tools/param_table.h"
+#include "tools/zxtool_acquire.h"
 
 namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "zxtool: " << why << "\n"
-            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n";
+            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam | sources | acquire OUT\n"
+            << "       [--index N] [--set Name=Value]... [--source NAME]\n";
   return 2;
 }
 
@@ -88,9 +93,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> pos;
   std::vector<std::pair<std::string, std::string>> sets;
   int index = -1;
+  std::string source;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--index" || a == "--set") {
+    if (a == "--index" || a == "--set" || a == "--source") {
       if (i + 1 >= argc) return Usage(a + " needs a value");
       const std::string v = argv[++i];
       if (a == "--index") {
@@ -98,6 +104,8 @@ int main(int argc, char** argv) {
         const long n = std::strtol(v.c_str(), &end, 10);
         if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return Usage("bad --index " + v);
         index = static_cast<int>(n);
+      } else if (a == "--source") {
+        source = v;
       } else {
         const size_t eq = v.find('=');
         if (eq == std::string::npos || eq == 0) return Usage("--set wants Name=Value");
@@ -111,6 +119,13 @@ int main(int argc, char** argv) {
   }
   if (pos.empty()) return Usage("no command");
   const std::string cmd = pos[0];
+  if (cmd == "sources") return pos.size() == 1 ? SourcesCommand() : Usage("bad command line");
+  if (cmd == "acquire") {
+    if (pos.size() != 2) return Usage("bad command line");
+    IEInstallLzwCoders();
+    IEInstallCodecs();
+    return AcquireCommand(pos[1], source, sets);
+  }
   const size_t want = cmd == "info" ? 2 : 3;
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
