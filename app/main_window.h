@@ -1,6 +1,6 @@
 // TfrmZentrix: the main window — tool bar, menu, the picture view and the status bar — and
-// its commands: Open (also "Load Image"), Print, Exit and About. Import is shown but disabled
-// until its library part exists.
+// its commands: Open (also "Load Image"), Import (a page from a TWAIN source), Print, Exit
+// and About.
 #pragma once
 #include <QMainWindow>
 #include <memory>
@@ -22,6 +22,9 @@ class TfrmZentrix : public QMainWindow {
   // Open: the open dialog, then the chosen file into the view's I/O component.
   void OpenBtnClick();
   void SaveImage1Click() { OpenBtnClick(); }
+  // Import: the source-selection dialog, then, when a source was chosen, one page into the view.
+  void SpeedButton2Click();
+  void Import1Click() { SpeedButton2Click(); }
   // Print: the compact print dialog of the view's I/O component, which previews and prints.
   void SpeedButton1Click();
   void PrintPreviewClick() { SpeedButton1Click(); }

@@ -76,7 +76,7 @@ TEST_F(MainWindow, SpeedPanelButtonsAndHints) {
     const char* hint;
     bool enabled;
   };
-  for (const Expect& e : {Expect{"OpenBtn", 3, "Open|", true}, Expect{"SpeedButton2", 31, "Import|", false},
+  for (const Expect& e : {Expect{"OpenBtn", 3, "Open|", true}, Expect{"SpeedButton2", 31, "Import|", true},
                           Expect{"SpeedButton1", 65, "Print|", true}}) {
     auto* b = Find<QToolButton>(e.name);
     ASSERT_NE(b, nullptr) << e.name;
@@ -116,7 +116,7 @@ TEST_F(MainWindow, MenuItemsCaptionsPicturesAndStates) {
     }
   }
   EXPECT_TRUE(items[0]->isEnabled());
-  EXPECT_FALSE(items[1]->isEnabled());  // Import waits for acquisition
+  EXPECT_TRUE(items[1]->isEnabled());
   EXPECT_TRUE(items[3]->isEnabled());
   EXPECT_TRUE(items[5]->isEnabled());
   ASSERT_EQ(help->actions().size(), 1);
