@@ -22,15 +22,16 @@ class TAcquireHolder : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
 };
 
-std::map<ZIzaraRuDO*, std::unique_ptr<TAcquireHolder>>& Holders() {
-  static std::map<ZIzaraRuDO*, std::unique_ptr<TAcquireHolder>> holders;
+// Keyed by the component as a TComponent: the notice arrives while it is being destroyed.
+std::map<TComponent*, std::unique_ptr<TAcquireHolder>>& Holders() {
+  static std::map<TComponent*, std::unique_ptr<TAcquireHolder>> holders;
   return holders;
 }
 
 void TAcquireHolder::Notification(TComponent* component, TOperation operation) {
   if (operation != opRemove) return;
   auto& holders = Holders();
-  auto it = holders.find(static_cast<ZIzaraRuDO*>(component));
+  auto it = holders.find(component);
   if (it != holders.end() && it->second.get() == this) {
     std::unique_ptr<TAcquireHolder> self = std::move(it->second);
     holders.erase(it);
@@ -38,7 +39,7 @@ void TAcquireHolder::Notification(TComponent* component, TOperation operation) {
 }
 
 TAcquireHolder& Holder(ZIzaraRuDO& io) {
-  auto& slot = Holders()[&io];
+  auto& slot = Holders()[static_cast<TComponent*>(&io)];
   if (!slot) slot = std::make_unique<TAcquireHolder>(io);
   return *slot;
 }
