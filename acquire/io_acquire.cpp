@@ -7,7 +7,7 @@
 #include "image/ie_bitmap.h"
 #include "io/image_io.h"
 #include "io/io_params.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 
