@@ -1,6 +1,7 @@
 // TfrmZentrix: the main window — tool bar, menu, the picture view and the status bar — and
-// its commands: Open (also "Load Image"), Print, Exit and About, and the viewer's commands
-// (zoom, pan, fullscreen, next/previous picture, rotate and flip, status feedback).
+// its commands: Open (also "Load Image"), Import (a page from a TWAIN source), Print, Exit and
+// About, and the viewer's commands (zoom, pan, fullscreen, next/previous picture, rotate and
+// flip, status feedback).
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
@@ -28,6 +29,9 @@ class TfrmZentrix : public QMainWindow {
   // Open: the open dialog, then the chosen file through OpenPictureFile.
   void OpenBtnClick();
   void SaveImage1Click() { OpenBtnClick(); }
+  // Import: the source-selection dialog, then, when a source was chosen, one page into the view.
+  void SpeedButton2Click();
+  void Import1Click() { SpeedButton2Click(); }
   // Print: the compact print dialog of the view's I/O component, which previews and prints.
   void SpeedButton1Click();
   void PrintPreviewClick() { SpeedButton1Click(); }

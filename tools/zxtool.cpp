@@ -2,8 +2,11 @@
 //   zxtool info FILE            parameters as one JSON object
 //   zxtool convert IN OUT       load, then save by OUT's extension
 //   zxtool dump IN OUT.pam      decoded pixels as PAM (RGB, or RGB_ALPHA with an alpha mask)
+//   zxtool sources              TWAIN sources, one product name a line
+//   zxtool acquire OUT          one page from a TWAIN source, saved by OUT's extension
 // Options: --index N (page, frame or icon to read), --set Name=Value (any parameter),
-// --max-memory N[K|M|G] (the largest decoded image, IEMaxImageBytes).
+// --max-memory N[K|M|G] (the largest decoded image, IEMaxImageBytes),
+// --source NAME (acquire: the source whose product name starts with NAME, any case).
 // Exit status: 0 success, 1 the library set Aborting, 2 bad usage or an unreadable file.
 // A failed command leaves no output file behind.
 #include <sys/stat.h>
@@ -26,14 +29,15 @@
 #include "platform/gui_app.h"
 #include "tools/pam_writer.h"
 #include "tools/param_table.h"
+#include "tools/zxtool_acquire.h"
 #include "tools/zxtool_frames.h"
 
 namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "zxtool: " << why << "\n"
-            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n"
-            << "       [--max-memory N[K|M|G]]\n";
+            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam | sources | acquire OUT\n"
+            << "       [--index N] [--set Name=Value]... [--max-memory N[K|M|G]] [--source NAME]\n";
   return 2;
 }
 
@@ -130,9 +134,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> pos;
   std::vector<std::pair<std::string, std::string>> sets;
   int index = -1;
+  std::string source;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--index" || a == "--set" || a == "--max-memory") {
+    if (a == "--index" || a == "--set" || a == "--max-memory" || a == "--source") {
       if (i + 1 >= argc) return Usage(a + " needs a value");
       const std::string v = argv[++i];
       if (a == "--index") {
@@ -140,6 +145,8 @@ int main(int argc, char** argv) {
         const long n = std::strtol(v.c_str(), &end, 10);
         if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return Usage("bad --index " + v);
         index = static_cast<int>(n);
+      } else if (a == "--source") {
+        source = v;
       } else if (a == "--max-memory") {
         const uint64_t bytes = ParseBytes(v);
         if (bytes == 0) return Usage("bad --max-memory " + v);
@@ -157,6 +164,13 @@ int main(int argc, char** argv) {
   }
   if (pos.empty()) return Usage("no command");
   const std::string cmd = pos[0];
+  if (cmd == "sources") return pos.size() == 1 ? SourcesCommand() : Usage("bad command line");
+  if (cmd == "acquire") {
+    if (pos.size() != 2) return Usage("bad command line");
+    IEInstallLzwCoders();
+    IEInstallCodecs();
+    return AcquireCommand(pos[1], source, sets);
+  }
   const size_t want = cmd == "info" ? 2 : 3;
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
