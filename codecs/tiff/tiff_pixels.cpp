@@ -10,6 +10,7 @@
 #include "codecs/tiff/tiff_info.h"
 #include "codecs/tiff/tiff_row_decode.h"
 #include "codecs/tiff/tiff_store.h"
+#include "codecs/tiff/tiff_ycbcr.h"
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
 #include "io/codec_types.h"
@@ -39,6 +40,18 @@ const char* TiffCompressionProblem(int c) {
   }
 }
 
+// Decoded bytes of `rows` rows `width` wide as stored (YCbCr data units hold a few rows each);
+// INT64_MAX when it cannot be represented.
+int64_t StoredBytes(const TIFFImageInfo& info, int64_t width, int64_t rows) {
+  int64_t perRow = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
+  if (info.YCbCrUnits() && info.YCbCrSubV > 0) {
+    perRow = TYCbCrRows(info).UnitRowBytes(width);
+    rows = (rows + info.YCbCrSubV - 1) / info.YCbCrSubV;
+  }
+  int64_t total = 0;
+  return CheckedMul(perRow, rows, total) ? total : INT64_MAX;
+}
+
 // A blank CCITT row takes one bit whatever its width, so fax pages are bounded by a ratio that
 // real pages stay under: a blank A4 page at 1200 dpi in G4 holds about 80,000 pixels a byte.
 constexpr int64_t kFaxPixelsPerByte = 131072;
@@ -53,9 +66,8 @@ bool Justified(const TIFFImageInfo& info, int64_t coded, int64_t streamSize, int
     return rows <= available * 8 + 8 && CheckedMul(width, rows, pixels) &&
            InputJustifies(available, (pixels + 7) / 8, kFaxPixelsPerByte / 8);
   }
-  const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
-  int64_t needed = 0;
-  if (!CheckedMul(rowBytes, rows, needed)) return false;
+  const int64_t needed = StoredBytes(info, width, rows);
+  if (needed == INT64_MAX) return false;
   const int64_t ratio = info.Compression == 1 ? 1 : info.Compression == 32773 ? kPackBitsRatio : kLzwRatio;
   return InputJustifies(streamSize, needed, ratio);
 }
@@ -79,12 +91,11 @@ int64_t CodedBytes(const TIFFImageInfo& info, int64_t base, int64_t streamSize) 
 // The most coded bytes `rows` rows can use: raw rows exactly; PackBits one header per 128
 // bytes; LZW codes of up to 12 bits per byte; CCITT at most 13 bits per pixel (a code per pixel).
 int64_t MaxBlockBytes(const TIFFImageInfo& info, int64_t width, int64_t rows) {
-  const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
-  int64_t perRow = rowBytes;
-  if (IsFax(info.Compression)) perRow = width * 2 + 64;
-  else if (info.Compression != 1) perRow = rowBytes * 2 + 64;
   int64_t total = 0;
-  return CheckedMul(perRow, rows, total) ? total : INT64_MAX;
+  if (IsFax(info.Compression)) return CheckedMul(width * 2 + 64, rows, total) ? total : INT64_MAX;
+  const int64_t raw = StoredBytes(info, width, rows);
+  if (info.Compression == 1 || raw == INT64_MAX) return raw;
+  return CheckedMul(raw, 2, total) && total < INT64_MAX - 64 * rows ? total + 64 * rows : INT64_MAX;
 }
 
 uint8_t Reverse(uint8_t b) {
@@ -110,6 +121,10 @@ class TDecoder {
     return false;
   }
   bool RowDone();
+  // Decodes `rows` rows of a strip or tile `width` wide, storing `visible` pixels of each at
+  // column x from row top; false when it failed or was stopped.
+  bool BlockRows(TTiffRowState& st, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible,
+                 const char* failure);
   void Strips();
   void PlanarStrips();
   void Tiles();
@@ -118,6 +133,7 @@ class TDecoder {
   const TIFFImageInfo& info_;
   int64_t size_;
   TTiffRowStore store_;
+  std::vector<uint8_t> rgb_;  // rows converted from YCbCr data units
   int64_t rowsDone_ = 0;
 };
 
@@ -157,10 +173,36 @@ bool TDecoder::RowDone() {
   return !Aborted(job_.Progress);
 }
 
+bool TDecoder::BlockRows(TTiffRowState& st, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible,
+                         const char* failure) {
+  const int s = info_.SamplesPerPixel;
+  if (info_.YCbCrUnits()) {
+    const TYCbCrRows ycc(info_);
+    const int v = ycc.UnitHeight();
+    const int64_t unitRow = ycc.UnitRowBytes(width);
+    for (int64_t r = 0; r < rows; r += v) {
+      const uint8_t* units = DecodeTIFFRow(st, unitRow, width, s, info_);
+      if (units == nullptr) return Fail(failure);
+      ycc.ToRgb(units, width, rgb_);
+      for (int64_t k = 0; k < v && r + k < rows; ++k) {
+        StoreRow(rgb_.data() + k * width * 3, top + r + k, x, visible);
+        if (!RowDone()) return false;
+      }
+    }
+    return true;
+  }
+  const int64_t rowBytes = TiffRowBytes(width, s, info_.BitsPerSample);
+  for (int64_t r = 0; r < rows; ++r) {
+    const uint8_t* row = DecodeTIFFRow(st, rowBytes, width, s, info_);
+    if (row == nullptr) return Fail(failure);
+    StoreRow(row, top + r, x, visible);
+    if (!RowDone()) return false;
+  }
+  return true;
+}
+
 void TDecoder::Strips() {
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
-  const int s = info_.SamplesPerPixel;
-  const int64_t rowBytes = TiffRowBytes(w, s, info_.BitsPerSample);
   std::vector<uint8_t> buf;
   TTiffRowState st;
   for (size_t i = 0; i < info_.StripOffsets.size(); ++i) {
@@ -170,20 +212,9 @@ void TDecoder::Strips() {
     int64_t bytes;
     ReadBlock(info_.StripOffsets, info_.StripByteCounts, i, w, rows, buf, bytes);
     st.Begin(buf.data(), bytes, w, rows, info_);
-    for (int64_t r = 0; r < rows; ++r) {
-      const uint8_t* row = DecodeTIFFRow(st, rowBytes, w, s, info_);
-      if (row == nullptr) {
-        st.End(info_);
-        Fail("TIFF: strip data end early or cannot be decoded");
-        return;
-      }
-      StoreRow(row, first + r, 0, w);
-      if (!RowDone()) {
-        st.End(info_);
-        return;
-      }
-    }
+    const bool ok = BlockRows(st, w, rows, first, 0, w, "TIFF: strip data end early or cannot be decoded");
     st.End(info_);
+    if (!ok) return;
   }
 }
 
@@ -239,8 +270,6 @@ void TDecoder::Tiles() {
   const std::vector<uint64_t>& offsets = own ? info_.TileOffsets : info_.StripOffsets;
   const std::vector<uint64_t>& counts = own ? info_.TileByteCounts : info_.StripByteCounts;
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, tw = info_.TileWidth, th = info_.TileLength;
-  const int s = info_.SamplesPerPixel;
-  const int64_t rowBytes = TiffRowBytes(tw, s, info_.BitsPerSample);
   const int64_t across = (w + tw - 1) / tw;
   const int64_t down = (h + th - 1) / th;
   std::vector<uint8_t> buf;
@@ -248,24 +277,13 @@ void TDecoder::Tiles() {
   for (size_t i = 0; i < offsets.size() && static_cast<int64_t>(i) < across * down; ++i) {
     const int64_t col = static_cast<int64_t>(i) % across * tw;
     const int64_t top = static_cast<int64_t>(i) / across * th;
+    const int64_t rows = std::min(th, h - top);
     int64_t bytes;
-    ReadBlock(offsets, counts, i, tw, std::min(th, h - top), buf, bytes);
+    ReadBlock(offsets, counts, i, tw, rows, buf, bytes);
     st.Begin(buf.data(), bytes, tw, th, info_);
-    const int64_t visible = std::min(tw, w - col);
-    for (int64_t r = 0; r < th && top + r < h; ++r) {
-      const uint8_t* row = DecodeTIFFRow(st, rowBytes, tw, s, info_);
-      if (row == nullptr) {
-        st.End(info_);
-        Fail("TIFF: tile data end early or cannot be decoded");
-        return;
-      }
-      StoreRow(row, top + r, col, visible);
-      if (!RowDone()) {
-        st.End(info_);
-        return;
-      }
-    }
+    const bool ok = BlockRows(st, tw, rows, top, col, std::min(tw, w - col), "TIFF: tile data end early or cannot be decoded");
     st.End(info_);
+    if (!ok) return;
   }
 }
 

@@ -44,6 +44,7 @@ enum : uint16_t {
   kTagJPEGInterchangeFormat = 513,
   kTagJPEGInterchangeFormatLength = 514,
   kTagYCbCrCoefficients = 529,
+  kTagYCbCrSubsampling = 530,
   kTagYCbCrPositioning = 531,
   kTagReferenceBlackWhite = 532,
   kTagCopyright = 33432,

@@ -97,7 +97,7 @@ TEST(TiffBadInput, RefusedCodingsNameWhatWasRefused) {
       {8, 1, 1, 8, 1, 3, "TIFF: floating-point predictor on samples that are not 16, 32 or 64-bit floats"},
       {8, 1, 1, 4, 1, 2, "TIFF: horizontal differencing of samples of this depth is not supported"},
       {1, 1, 1, 24, 3, 1, "TIFF: floating-point samples of this depth are not supported"},
-      {1, 6, 3, 8, 1, 1, "TIFF: YCbCr pages that are not JPEG-compressed are not supported"},
+      {1, 6, 3, 16, 1, 1, "TIFF: YCbCr pages other than 8-bit contiguous without a predictor are not supported"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
