@@ -172,6 +172,8 @@ struct TIOParamsFields : TIEExifFields {
   int32_t JpegWarningCode = 0;
   int32_t JpegOriginalWidth = 0;
   int32_t JpegOriginalHeight = 0;
+  // JFIF density unit of the file read: 0 (densities are only an aspect ratio), 1 inch, 2 cm.
+  int32_t JpegDensityUnit = 0;
 
   // JPEG 2000.
   TIEJ2kColorSpace J2kColorSpace = ioJ2kRGB;

@@ -315,7 +315,7 @@ const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t st
   const int64_t coded = CodedBytes(info, base, streamSize);
   const int64_t w = info.ImageWidth, h = info.ImageLength;
   if (w <= 0 || h <= 0) return "TIFF: image has no size";
-  if (!ImageSizeAllowed(w, h)) return "TIFF: image too large";
+  if (const char* why = ImageSizeProblem(w, h)) return why;
   if (const char* why = TiffLayoutProblem(info)) return why;
   if (const char* why = TiffCompressionProblem(info.Compression)) return why;
   if (const char* why = TiffPredictorProblem(info)) return why;

@@ -6,13 +6,13 @@
 #include "codecs/tiff/tiff_codec.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "codecs/tiff/tiff_info.h"
-#include "codecs/tiff/tiff_orientation.h"
 #include "codecs/tiff/tiff_params.h"
 #include "codecs/tiff/tiff_pixels.h"
 #include "codecs/tiff/tiff_store.h"
 #include "codecs/tiff/tiff_tags.h"
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
+#include "image/ie_orientation.h"
 #include "io/builtin_codecs.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
@@ -131,7 +131,7 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   }
   if (params->TiffAdjustOrientation && info.Orientation != 1 && bitmap.HasStorage()) {
     TIEMask* mask = alpha != nullptr && !noAlpha ? alpha->Mask() : nullptr;
-    if (!TiffApplyOrientation(bitmap, mask, info.Orientation)) SetAborting(progress, "no memory to orient the image");
+    if (!IEApplyOrientation(bitmap, mask, info.Orientation)) SetAborting(progress, "no memory to orient the image");
   }
 }
 
