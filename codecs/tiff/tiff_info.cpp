@@ -35,6 +35,7 @@ const char* ReadTIFFImageInfo(const TIFFDirectory& d, TIFFImageInfo& info) {
   info.HasJPEGProc = d.Has(kTagJPEGProc);
   info.JPEGInterchangeFormat = d.Integer(kTagJPEGInterchangeFormat, 0);
   info.JPEGInterchangeFormatLength = d.Integer(kTagJPEGInterchangeFormatLength, 0);
+  info.HasJPEGQTables = d.Has(kTagJPEGQTables);
   info.ExtraSamples = static_cast<int>(d.Integer(kTagExtraSamples, 0));
   const std::string tables = d.RawBytes(kTagJPEGTables);
   info.JpegTables.assign(tables.begin(), tables.end());

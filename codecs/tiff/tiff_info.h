@@ -36,6 +36,7 @@ struct TIFFImageInfo {
   bool HasJPEGProc = false;
   int64_t JPEGInterchangeFormat = 0;
   int64_t JPEGInterchangeFormatLength = 0;
+  bool HasJPEGQTables = false;  // old-style JPEG whose tables are kept apart from its strips
   int ExtraSamples = 0;
   std::vector<uint8_t> JpegTables;
   int YCbCrSubH = 2, YCbCrSubV = 2;  // YCbCrSubsampling

@@ -321,6 +321,7 @@ const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t st
   if (const char* why = TiffPredictorProblem(info)) return why;
   const int c = info.Compression;
   if (IsFax(c) && TiffLayoutOf(info) != tlBilevel) return "TIFF: CCITT compression of a page that is not bilevel";
+  if (c == 6 && info.HasJPEGQTables) return "TIFF: old-style JPEG with tables apart from its strips is not supported";
   if ((c == 6 || c == 7) && (info.BitsPerSample != 8 || info.SampleFormat != 1))
     return "TIFF: JPEG pages of other than 8-bit samples are not supported";
   const bool planar = info.PlanarConfiguration == 2 && info.SamplesPerPixel > 1;

@@ -43,6 +43,7 @@ enum : uint16_t {
   kTagJPEGProc = 512,
   kTagJPEGInterchangeFormat = 513,
   kTagJPEGInterchangeFormatLength = 514,
+  kTagJPEGQTables = 519,
   kTagYCbCrCoefficients = 529,
   kTagYCbCrSubsampling = 530,
   kTagYCbCrPositioning = 531,

@@ -108,6 +108,11 @@ TEST(TiffBadInput, RefusedCodingsNameWhatWasRefused) {
     EXPECT_TRUE(r.Aborting);
     EXPECT_EQ(r.Reason, c.reason);
   }
+  // Old-style JPEG strips whose quantisation and Huffman tables sit in tags of their own.
+  const TiffRead ojpeg = ReadTiffBytes(OneStripTiff(8, 8, 3, 8, 6, std::string(64, '\0'),
+                                                    {Short(512, {1}), Long(519, {8, 8, 8})}, true, 6));
+  EXPECT_TRUE(ojpeg.Aborting);
+  EXPECT_EQ(ojpeg.Reason, "TIFF: old-style JPEG with tables apart from its strips is not supported");
 }
 
 TEST(TiffBadInput, DamagedDeflateAndJpegDataKeepTheRowsBeforeTheDamage) {
