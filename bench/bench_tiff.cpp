@@ -1,7 +1,10 @@
 // TIFF decoding: an A4 page at 300 dpi (2480 x 3508) in G4, G3 two-dimensional and PackBits,
-// a 4000 x 3000 RGB page uncompressed and in LZW with Predictor 2 (the application's coder). libtiff (no development files here) is measured
-// through its command-line tool: the process time of `tiffcp -c none` on the same file, which
-// decodes and writes the page uncompressed; it is an upper bound of libtiff's decode time.
+// a 4000 x 3000 RGB page uncompressed and in LZW with Predictor 2 (the application's coder),
+// measured against the process time of `tiffcp -c none` on the same file (an upper bound of
+// libtiff's decode time). Then a 6000 x 4000 RGB page in JPEG (YCbCr and RGB), Deflate and LZW
+// with Predictor 2, written by tiffcp and read by us and by tifftopnm (tiff2rgba for YCbCr,
+// which tifftopnm refuses), and G4 coding of the A4 page by us and by `tiffcp -c g4`; those
+// peers are timed by their own CPU time, to compare with our CPU column on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -79,8 +82,8 @@ const std::string& File(int which) {
   return files[static_cast<size_t>(which)];
 }
 
-void Decode(benchmark::State& state, int which) {
-  const std::string& file = File(which);
+// Reads the page of `file` in process once per iteration.
+void DecodeBytes(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     TMemoryViewStream s(file.data(), file.size());
     TIEBitmap bmp;
@@ -96,6 +99,8 @@ void Decode(benchmark::State& state, int which) {
   }
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
+
+void Decode(benchmark::State& state, int which) { DecodeBytes(state, File(which)); }
 
 void Libtiff(benchmark::State& state, int which) {
   if (std::system("command -v tiffcp >/dev/null 2>&1") != 0) {
@@ -148,19 +153,7 @@ void DecodeTiffcp(benchmark::State& state, const std::string& name) {
     return;
   }
   IEInstallLzwCoders();
-  for (auto _ : state) {
-    TMemoryViewStream s(file.data(), file.size());
-    TIEBitmap bmp;
-    bmp.SetStorage(ibsMemory);
-    TIOParamsVals p(nullptr);
-    bool aborting = false;
-    TProgressRec rec;
-    rec.Aborting = &aborting;
-    int pages = 0;
-    ReadTIFF(bmp, s, pages, false, true, nullptr, false, rec, &p);
-    if (aborting) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(bmp.ScanLine(0));
-  }
+  DecodeBytes(state, file);
 }
 
 // CPU seconds (user + system) the finished child processes used so far.
