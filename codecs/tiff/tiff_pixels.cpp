@@ -126,6 +126,9 @@ class TDecoder {
   bool BlockRows(TTiffRowState& st, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible,
                  const char* failure);
   void Strips();
+  // One strip or tile of every plane (block first + p * stride of plane p), interleaved.
+  bool PlanarBlock(const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& counts, size_t first,
+                   size_t stride, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible);
   void PlanarStrips();
   void Tiles();
 
@@ -218,50 +221,51 @@ void TDecoder::Strips() {
   }
 }
 
-void TDecoder::PlanarStrips() {
-  const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
+bool TDecoder::PlanarBlock(const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& counts, size_t first,
+                           size_t stride, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible) {
   const int s = info_.SamplesPerPixel, bits = info_.BitsPerSample;
-  const int64_t planeBytes = TiffRowBytes(w, 1, bits);
-  const size_t groups = info_.StripOffsets.size() / static_cast<size_t>(s);
+  const int64_t planeBytes = TiffRowBytes(width, 1, bits);
   std::vector<std::vector<uint8_t>> bufs(static_cast<size_t>(s));
   std::vector<TTiffRowState> st(static_cast<size_t>(s));
   // The planes' samples interleaved into one row as a contiguous page stores them.
-  std::vector<uint8_t> row(static_cast<size_t>(TiffRowBytes(w, s, bits)) + 1);
-  auto endAll = [&] {
+  std::vector<uint8_t> row(static_cast<size_t>(TiffRowBytes(width, s, bits)) + 1);
+  auto fail = [&](const char* why) {
     for (auto& p : st) p.End(info_);
+    return why != nullptr ? Fail(why) : false;
   };
+  for (int p = 0; p < s; ++p) {
+    const size_t index = first + static_cast<size_t>(p) * stride;
+    if (index >= offsets.size()) return fail("TIFF: a plane's strips or tiles are missing");
+    int64_t bytes;
+    ReadBlock(offsets, counts, index, width, rows, bufs[static_cast<size_t>(p)], bytes);
+    st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, width, rows, info_);
+  }
+  for (int64_t r = 0; r < rows; ++r) {
+    for (int p = 0; p < s; ++p) {
+      const uint8_t* plane = DecodeTIFFRow(st[static_cast<size_t>(p)], planeBytes, width, 1, info_);
+      if (plane == nullptr) return fail("TIFF: plane data end early or cannot be decoded");
+      if (bits % 8 == 0) {
+        const int n = bits / 8;
+        for (int64_t i = 0; i < width; ++i) std::memcpy(&row[static_cast<size_t>((i * s + p) * n)], plane + i * n, n);
+      } else {
+        for (int64_t i = 0; i < width; ++i) IECopyBits(plane, i * bits, row.data(), (i * s + p) * bits, bits);
+      }
+    }
+    StoreRow(row.data(), top + r, x, visible);
+    if (!RowDone()) return fail(nullptr);
+  }
+  for (auto& p : st) p.End(info_);
+  return true;
+}
+
+void TDecoder::PlanarStrips() {
+  const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
+  const size_t groups = info_.StripOffsets.size() / static_cast<size_t>(info_.SamplesPerPixel);
   for (size_t i = 0; i < groups; ++i) {
     const int64_t first = static_cast<int64_t>(i) * rps;
     if (first >= h) break;
-    const int64_t rows = std::min(rps, h - first);
-    for (int p = 0; p < s; ++p) {
-      int64_t bytes;
-      ReadBlock(info_.StripOffsets, info_.StripByteCounts, i + static_cast<size_t>(p) * groups, w, rows,
-                bufs[static_cast<size_t>(p)], bytes);
-      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w, rows, info_);
-    }
-    for (int64_t r = 0; r < rows; ++r) {
-      for (int p = 0; p < s; ++p) {
-        const uint8_t* plane = DecodeTIFFRow(st[static_cast<size_t>(p)], planeBytes, w, 1, info_);
-        if (plane == nullptr) {
-          endAll();
-          Fail("TIFF: strip data end early or cannot be decoded");
-          return;
-        }
-        if (bits % 8 == 0) {
-          const int n = bits / 8;
-          for (int64_t x = 0; x < w; ++x) std::memcpy(&row[static_cast<size_t>((x * s + p) * n)], plane + x * n, n);
-        } else {
-          for (int64_t x = 0; x < w; ++x) IECopyBits(plane, x * bits, row.data(), (x * s + p) * bits, bits);
-        }
-      }
-      StoreRow(row.data(), first + r, 0, w);
-      if (!RowDone()) {
-        endAll();
-        return;
-      }
-    }
-    endAll();
+    if (!PlanarBlock(info_.StripOffsets, info_.StripByteCounts, i, groups, w, std::min(rps, h - first), first, 0, w))
+      return;
   }
 }
 
@@ -272,12 +276,18 @@ void TDecoder::Tiles() {
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, tw = info_.TileWidth, th = info_.TileLength;
   const int64_t across = (w + tw - 1) / tw;
   const int64_t down = (h + th - 1) / th;
+  const bool planar = info_.PlanarConfiguration == 2 && info_.SamplesPerPixel > 1;
   std::vector<uint8_t> buf;
   TTiffRowState st;
   for (size_t i = 0; i < offsets.size() && static_cast<int64_t>(i) < across * down; ++i) {
     const int64_t col = static_cast<int64_t>(i) % across * tw;
     const int64_t top = static_cast<int64_t>(i) / across * th;
     const int64_t rows = std::min(th, h - top);
+    if (planar) {
+      if (!PlanarBlock(offsets, counts, i, static_cast<size_t>(across * down), tw, rows, top, col, std::min(tw, w - col)))
+        return;
+      continue;
+    }
     int64_t bytes;
     ReadBlock(offsets, counts, i, tw, rows, buf, bytes);
     st.Begin(buf.data(), bytes, tw, th, info_);
@@ -324,9 +334,7 @@ const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t st
   if (c == 6 && info.HasJPEGQTables) return "TIFF: old-style JPEG with tables apart from its strips is not supported";
   if ((c == 6 || c == 7) && (info.BitsPerSample != 8 || info.SampleFormat != 1))
     return "TIFF: JPEG pages of other than 8-bit samples are not supported";
-  const bool planar = info.PlanarConfiguration == 2 && info.SamplesPerPixel > 1;
   if (info.Tiled()) {
-    if (planar) return "TIFF: tiles with separate planes are not supported";
     if (info.TileWidth <= 0 || info.TileLength <= 0 || !ImageSizeAllowed(info.TileWidth, info.TileLength))
       return "TIFF: bad tile size";
     if (info.TileOffsets.empty() && info.StripOffsets.empty()) return "TIFF: no tile offsets";

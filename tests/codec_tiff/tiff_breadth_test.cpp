@@ -140,6 +140,8 @@ TEST(TiffBreadth, PagesWrittenByLibtiffReadAsLibtiffReadsThem) {
       {"comp=8", {1, 4}, 0, 0},
       {"comp=8 pred=2", {1, 16}, 1, 1},
       {"comp=8 tile=16,16", {3, 8}, 2, 0},
+      {"comp=8 pred=2 planar=2 tile=16,16", {3, 8, 1, 2}, 2, 0},
+      {"comp=5 planar=2 tile=16,16 extra=2", {4, 8, 1, 2}, 2, 0},
       {"comp=8 fill=2", {3, 8}, 2, 0},
       {"comp=5 fill=2", {1, 8}, 1, 0},
       {"comp=1 fill=2", {1, 4}, 1, 0},
