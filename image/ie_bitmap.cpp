@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
+#include "platform/memory_advice.h"
 #include "platform/system_info.h"
 
 namespace {
@@ -186,6 +187,7 @@ void TIEBitmap::AllocateStorage() {
     // calloc: large blocks come from the OS as lazily zeroed pages, so clearing is free.
     memory_ = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
     if (memory_ != nullptr) {
+      AdviseHugePages(memory_, static_cast<size_t>(total));
       storage_ = ibsMemory;
       return;
     }

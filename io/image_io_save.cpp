@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/replace_file_stream.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 struct ZIzaraRuDO::SaveSpec {
   TIEFileType type;

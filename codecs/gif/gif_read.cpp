@@ -97,8 +97,9 @@ void StorePixels(TGifRead& r, const uint8_t* indices, int w, int h, int rows, co
                        table.entries[1] == CreateRGB(255, 255, 255);
   r.bitmap.Allocate(w, h, bilevel ? ibf1Bit : ibf24RGB);
   if (!r.bitmap.HasStorage()) return SetAborting(r.progress, "cannot allocate the GIF image");
+  // Only a frame with a transparent index gets a mask: an opaque one costs no alpha plane.
   TIEMask* mask = nullptr;
-  if (r.alpha != nullptr) {
+  if (r.alpha != nullptr && transparent) {
     mask = &r.alpha->Ensure();
     mask->AllocateBits(w, h, 8);
     mask->Fill(255);

@@ -137,7 +137,9 @@ void ReadIconFile(TIconCall c) {
   if (const char* why = ImageSizeProblem(w, h)) return SetAborting(c.progress, why);
   const int64_t xorBytes = PaddedRowBytes(w, bits, 4) * h;
   if (!InputJustifies(in.Remaining(), xorBytes, 1)) return SetAborting(c.progress, "icon image data too short");
-  const bool oneBit = bits == 1 && colors == 2;
+  // Only a black-then-white table keeps the bits; any other two colours are a colour picture.
+  const bool oneBit = bits == 1 && colors == 2 && palette[0] == CreateRGB(0, 0, 0) &&
+                      palette[1] == CreateRGB(255, 255, 255);
   c.bitmap.Allocate(static_cast<int>(w), static_cast<int>(h), oneBit ? ibf1Bit : ibf24RGB);
   if (!c.bitmap.HasStorage()) return SetAborting(c.progress, "cannot allocate the icon image");
   TIEMask* mask = nullptr;

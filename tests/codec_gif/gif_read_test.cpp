@@ -62,8 +62,7 @@ TEST(GifRead, Gif87aWithoutExtensionsHasNoTransparency) {
   EXPECT_EQ(r->count, 1);
   EXPECT_EQ(r->bitmap.PixelFormat(), ibf24RGB);
   ExpectPixels(*r, idx, table, 5, 4);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(r->Alpha(x, y), 255);
+  EXPECT_EQ(r->alpha.Mask(), nullptr);  // an opaque frame costs no alpha plane
   EXPECT_EQ(r->progress, (std::vector<int>{0, 30, 70, 100}));
 }
 

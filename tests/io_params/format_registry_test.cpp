@@ -59,9 +59,9 @@ const BuiltinCase kBuiltins[] = {
     {9, "Windows Metafile", "WMF", false},
     {10, "Enhanced Windows Metafile", "EMF", false},
     {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", true},
-    {12, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM", true},
-    {13, "JPEG2000", "JP2", true},
-    {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", true},
+    {12, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM;PNM", true},
+    {13, "JPEG2000", "JP2;JPF;JPH", true},
+    {14, "JPEG2000 Code Stream", "J2K;JPC;J2C;JHC", true},
 };
 
 TEST(FormatRegistry, HoldsTheFourteenBuiltinsInOrder) {
