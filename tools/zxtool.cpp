@@ -120,11 +120,12 @@ int DumpVideoFrame(const std::string& file, int index, const std::string& pam) {
   TFramesRead frames;
   TIEBitmap frame;
   const bool got = ReadFrames(file, frames, nullptr, index < 0 ? 0 : index, &frame);
-  if (got && !WritePam(frame, pam)) return Usage("cannot write " + pam);
+  // A frame read only in part is a failure: nothing is written.
   if (!got || frames.Aborting) {
     std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
     return 1;
   }
+  if (!WritePam(frame, pam)) return Usage("cannot write " + pam);
   return 0;
 }
 
@@ -217,7 +218,6 @@ int main(int argc, char** argv) {
     if (!standalone.HasStorage()) return Fail("no image in " + pos[1], io);
     if (cmd == "dump") {
       if (WritePam(standalone, pos[2])) return 0;
-      std::remove(pos[2].c_str());
       return Usage("cannot write " + pos[2]);
     }
     apply_sets();
