@@ -122,6 +122,8 @@ enum TVClipMode : uint8_t { cmAnd = 1, cmOr, cmXor, cmDiff, cmCopy };
 // nothing). The surface's size bounds the region.
 TVClipRef CombineClip(const TVClipRef& current, const TVPath& path, bool winding, TVClipMode mode, int width, int height);
 TVClipRef OffsetClip(const TVClipRef& current, double dx, double dy);
+// What combining the region costs: the number of its rectangles.
+size_t ClipElements(const TVClipRef& clip);
 
 class TVectorSurface {
  public:

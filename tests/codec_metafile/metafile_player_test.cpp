@@ -484,3 +484,46 @@ TEST(EmfPlayer, EmfPlusDualFilesDrawTheirEmfRecords) {
   ASSERT_FALSE(p->Aborting) << p->Reason;
   EXPECT_EQ(CountColor(p->Bitmap, kRed, 0, 0, 99, 99), 39 * 39);
 }
+
+// Clip regions are pixel rectangles (outlines rasterised first), so region arithmetic stays
+// linear in their size: streams of records that once took minutes (outline regions combined
+// as outlines grew with every record) play to their end in moments; ctest's timeout holds it.
+TEST(EmfPlayer, GrowingRectangleRegionsPlayToTheEnd) {
+  // 500 records each xor a region of 200 small rectangles (their union) into the clip, which
+  // starts as the whole raster: a pixel stays inside when an even number of regions covered it.
+  TEmfWriter w = RedFill();
+  std::vector<int> covered(99 * 99, 0);
+  for (int k = 0; k < 500; ++k) {
+    std::vector<bool> region(99 * 99, false);
+    TBytes rgn;
+    Put32(rgn, 32 + 200 * 16);
+    Put32(rgn, 3);  // RGN_XOR
+    for (uint32_t v : {32u, 1u, 200u, 200u * 16, 0u, 0u, 100u, 100u}) Put32(rgn, v);
+    for (int i = 0; i < 200; ++i) {
+      const int x = (i * 7 + k) % 97, y = (i * 13 + k * 3) % 97;
+      for (int v : {x, y, x + 2, y + 3}) Put32(rgn, static_cast<uint32_t>(v));
+      for (int yy = y; yy < y + 3 && yy < 99; ++yy)
+        for (int xx = x; xx < x + 2 && xx < 99; ++xx) region[size_t(yy * 99 + xx)] = true;
+    }
+    for (size_t i = 0; i < region.size(); ++i) covered[i] += region[i];
+    w.Raw(75, rgn);
+  }
+  w.Rectangle(0, 0, 100, 100);
+  const auto p = Play(w.Bytes(), 100, 100);
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  int wrong = 0;
+  for (int y = 0; y < 99; ++y)
+    for (int x = 0; x < 99; ++x) wrong += (Rgb(p->Bitmap, x, y) == kRed) != (covered[size_t(y * 99 + x)] % 2 == 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(EmfPlayer, GrowingOutlineRegionsStayLinear) {
+  TEmfWriter w = RedFill();
+  for (int k = 0; k < 20000; ++k) {
+    const int x = (k * 37) % 90, y = (k * 53) % 90;
+    w.Rec(59, {}).Rec(42, {uint32_t(x), uint32_t(y), uint32_t(x + 9), uint32_t(y + 7)}).Rec(60, {}).Rec(67, {3});
+  }
+  w.Rectangle(0, 0, 100, 100);
+  const auto p = Play(w.Bytes(), 100, 100);
+  EXPECT_FALSE(p->Aborting) << p->Reason;
+}
