@@ -96,7 +96,10 @@ bool TPlayer::Bitmap(uint32_t type, const TMfRecord& r, bool& handled) {
       TMfObject o;
       o.Kind = okBrush;
       o.Brush.Style = kBsDibPattern;
-      if (dib.Info != nullptr) o.Brush.Pattern = dc_.PatternImage(dib);
+      if (dib.Info != nullptr) {
+        o.Brush.Pattern = dc_.PatternImage(dib);
+        if (!o.Brush.Pattern) return false;  // a bitmap whose headers do not hold up
+      }
       dc_.PutObject(index, o);
       return true;
     }
