@@ -320,7 +320,7 @@ bool TVectorSurface::FontsAvailable() { return GuiApplicationExists(); }
 
 double TVectorSurface::DrawText(double x, double y, const std::u16string& text, const TVFont& font, double angle,
                                 TVTextAlignH h, TVTextAlignV v, uint32_t color, const std::vector<double>* advances,
-                                bool opaque, uint32_t back) {
+                                bool opaque, uint32_t back, const double* clip) {
   if (!Ok() || text.empty() || !FontsAvailable()) return 0;
   QFont f(QString::fromStdString(font.Family));
   const double px = std::clamp(font.PixelHeight, 1.0, 8000.0);
@@ -350,6 +350,10 @@ double TVectorSurface::DrawText(double x, double y, const std::u16string& text, 
   const double dy = v == taBaseline ? 0 : v == taTop ? m.ascent() : -m.descent();
   QPainter& p = impl_->painter;
   p.save();
+  if (clip != nullptr)
+    p.setClipRect(QRectF(QPointF(std::min(clip[0], clip[2]), std::min(clip[1], clip[3])),
+                         QPointF(std::max(clip[0], clip[2]), std::max(clip[1], clip[3]))),
+                  p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   p.translate(x, y);
   p.rotate(-angle);
   p.translate(dx, dy);

@@ -149,9 +149,11 @@ class TVectorSurface {
 
   // Text at the reference point (device), turned angle degrees counter-clockwise, aligned by
   // h and v. advances (device pixels per character, may be null) replace the font's own.
-  // opaque fills the text's cell with back first. Answers the advance width drawn.
+  // opaque fills the text's cell with back first; clip (x0, y0, x1, y1, may be null) cuts the
+  // text to a device rectangle. Answers the advance width drawn.
   double DrawText(double x, double y, const std::u16string& text, const TVFont& font, double angle, TVTextAlignH h,
-                  TVTextAlignV v, uint32_t color, const std::vector<double>* advances, bool opaque, uint32_t back);
+                  TVTextAlignV v, uint32_t color, const std::vector<double>* advances, bool opaque, uint32_t back,
+                  const double* clip = nullptr);
   // False when no GUI application object exists (fonts cannot be made); DrawText then draws
   // nothing.
   static bool FontsAvailable();

@@ -17,6 +17,8 @@ namespace {
 constexpr double kMaxCoord = 1 << 20;
 // Saved states beyond this are not kept (a SaveDC loop cannot exhaust memory).
 constexpr size_t kMaxSavedStates = 1024;
+// Object handles are 16-bit in both formats.
+constexpr uint32_t kMaxObjects = 65536;
 // Work charged per rectangle or outline element taking part in a clip-region operation.
 constexpr double kWorkPerClipRect = 64;
 
@@ -279,7 +281,10 @@ void TMetafileDC::AddObject(const TMfObject& o) {
 }
 
 bool TMetafileDC::PutObject(uint32_t index, const TMfObject& o) {
-  if (index >= objects_.size()) return false;
+  // Writers that under-count their handles in the header are common; the table grows up to
+  // the largest index a handle can have.
+  if (index >= kMaxObjects) return false;
+  if (index >= objects_.size()) objects_.resize(size_t{index} + 1);
   objects_[index] = o;
   return true;
 }

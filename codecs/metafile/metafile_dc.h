@@ -126,7 +126,8 @@ class TMetafileDC {
   void ResetObjects(uint32_t count);
   // WMF: the object goes into the lowest free slot (dropped when the table is full).
   void AddObject(const TMfObject& o);
-  // EMF: the object goes into the given slot; false when the slot does not exist.
+  // EMF: the object goes into the given slot (the table grows to hold it); false past the
+  // largest handle.
   bool PutObject(uint32_t index, const TMfObject& o);
   void SelectObject(uint32_t index);
   void SelectStockObject(uint32_t stock);

@@ -88,6 +88,14 @@ TEST(EmfPlayer, WorldTransformMovesScalesAndTurns) {
   }
 }
 
+TEST(EmfPlayer, HandlesBeyondTheHeadersCountAreKept) {
+  TEmfWriter w(2540, 2540);
+  w.CreateBrush(40, 0, kRedRef, 0).Select(40).Select(kNullPen).Rectangle(0, 0, 20, 20);
+  const auto p = Play(w.Bytes(2), 100, 100);  // the header says two handles
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  EXPECT_EQ(CountColor(p->Bitmap, kRed, 0, 0, 99, 99), 19 * 19);
+}
+
 TEST(EmfPlayer, ModifyWorldTransformModes) {
   // World: 50 to the right. Modifier: scale by a half. Left multiply scales first (0.5x + 50),
   // right multiply moves first (0.5(x + 50)), set replaces, identity resets.
@@ -526,4 +534,24 @@ TEST(EmfPlayer, GrowingOutlineRegionsStayLinear) {
   w.Rectangle(0, 0, 100, 100);
   const auto p = Play(w.Bytes(), 100, 100);
   EXPECT_FALSE(p->Aborting) << p->Reason;
+}
+
+TEST(EmfPlayer, ClippedTextStaysInItsRectangle) {
+  auto play = [](bool clipped) {
+    TEmfWriter w(2540, 2540);
+    w.CreateFont(1, -30, "DejaVu Sans").Select(1).SetTextColor(kRedRef).SetBkMode(1).TextOutW(5, 10, "HHHHHHH");
+    TBytes b = w.Bytes();
+    if (clipped) {  // ETO_CLIPPED with the rectangle 40..60 x 0..100 (record fields 52 and 56..72)
+      size_t at = 88;  // the text record: walk the records after the header
+      while (at + 8 <= b.size() && b[at] != 84) at += b[at + 4] | (b[at + 5] << 8);
+      b[at + 52] = 4;
+      for (auto [off, v] : {std::pair{56, 40}, {60, 0}, {64, 60}, {68, 100}}) b[at + off] = static_cast<uint8_t>(v);
+    }
+    return Play(b, 100, 100);
+  };
+  const auto whole = play(false), cut = play(true);
+  ASSERT_FALSE(cut->Aborting) << cut->Reason;
+  EXPECT_GT(CountColor(whole->Bitmap, kRed, 0, 0, 40, 99), 50);
+  EXPECT_GT(CountColor(cut->Bitmap, kRed, 40, 0, 60, 99), 20);
+  EXPECT_EQ(CountColor(cut->Bitmap, kRed, 0, 0, 40, 99) + CountColor(cut->Bitmap, kRed, 60, 0, 99, 99), 0);
 }
