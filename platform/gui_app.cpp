@@ -17,7 +17,7 @@ THeadlessApplication::THeadlessApplication() : impl_(std::make_unique<Impl>()) {
   if (QCoreApplication::instance() != nullptr) return;
   // A command-line run must work without a display, whatever the environment names.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Widgets too: tools read multi-frame files through the hidden thumbnail grid.
+  // A widget application: tools also lay frames out in (unshown) widgets.
   impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
 }
 
