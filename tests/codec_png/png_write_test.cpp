@@ -123,7 +123,7 @@ TEST(PngWrite, RgbWithAndWithoutAlpha) {
 
 TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
   TIEBitmap b;
-  Gradient(b, 16, 16);
+  Gradient(b, 20, 16);  // 320 colours
   TIOParamsVals params(nullptr);
   params.SamplesPerPixel = 1;
   params.BitsPerSample = 8;
@@ -139,10 +139,28 @@ TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
   EXPECT_EQ(Find(chunks, "tRNS"), nullptr);
   // No opaque pixel uses entry 0.
   const std::string raw = Inflated(png);
-  ASSERT_EQ(raw.size(), 16u * 17);
+  ASSERT_EQ(raw.size(), 16u * 21);
   for (int y = 0; y < 16; ++y) {
-    for (int x = 1; x <= 16; ++x) ASSERT_NE(raw[y * 17 + x], 0);
+    for (int x = 1; x <= 20; ++x) ASSERT_NE(raw[y * 21 + x], 0);
   }
+}
+
+// An opaque picture of exactly 256 colours (a GIF saved again) keeps every one of them: the
+// palette is its own colours, with no entry given up for the background.
+TEST(PngWrite, ExactlyTwoHundredFiftySixColoursAreKept) {
+  TIEBitmap b;
+  Gradient(b, 16, 16);  // 256 distinct colours
+  TIOParamsVals params(nullptr);
+  params.SamplesPerPixel = 1;
+  params.BitsPerSample = 8;
+  params.PngBackground = CreateRGB(1, 2, 3);
+  const std::string png = EncodePng(b, params);
+  EXPECT_EQ(IhdrByte(png, 9), 3);
+  auto d = DecodePng(png);
+  ASSERT_FALSE(d->Aborting);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(std::memcmp(d->Pixel(x, y), b.ScanLine(y) + 3 * x, 3), 0) << x << "," << y;
 }
 
 TEST(PngWrite, SmallPalettesAndTransparencyThroughEntryZero) {
