@@ -121,15 +121,21 @@ TEST(PngWrite, RgbWithAndWithoutAlpha) {
   }
 }
 
-TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
-  TIEBitmap b;
-  Gradient(b, 20, 16);  // 320 colours
+// A w x h gradient written as an 8-bit palette image on the background (1, 2, 3).
+std::string PaletteGradient(TIEBitmap& b, int w, int h) {
+  Gradient(b, w, h);
   TIOParamsVals params(nullptr);
   params.SamplesPerPixel = 1;
   params.BitsPerSample = 8;
   params.PngBackground = CreateRGB(1, 2, 3);
   const std::string png = EncodePng(b, params);
   EXPECT_EQ(IhdrByte(png, 9), 3);
+  return png;
+}
+
+TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
+  TIEBitmap b;
+  const std::string png = PaletteGradient(b, 20, 16);  // 320 colours
   EXPECT_EQ(IhdrByte(png, 8), 8);
   const auto chunks = SplitChunks(png);
   const TPngChunk* plte = Find(chunks, "PLTE");
@@ -149,13 +155,7 @@ TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
 // palette is its own colours, with no entry given up for the background.
 TEST(PngWrite, ExactlyTwoHundredFiftySixColoursAreKept) {
   TIEBitmap b;
-  Gradient(b, 16, 16);  // 256 distinct colours
-  TIOParamsVals params(nullptr);
-  params.SamplesPerPixel = 1;
-  params.BitsPerSample = 8;
-  params.PngBackground = CreateRGB(1, 2, 3);
-  const std::string png = EncodePng(b, params);
-  EXPECT_EQ(IhdrByte(png, 9), 3);
+  const std::string png = PaletteGradient(b, 16, 16);  // 256 distinct colours
   auto d = DecodePng(png);
   ASSERT_FALSE(d->Aborting);
   for (int y = 0; y < 16; ++y)
