@@ -198,3 +198,63 @@ TEST(FidelityResave, PalettePicturesKeepTheirExactColours) {
 }
 
 }  // namespace
+
+namespace {
+
+void Le16(std::string& s, int v) { s += static_cast<char>(v & 255), s += static_cast<char>((v >> 8) & 255); }
+void Le32(std::string& s, uint32_t v) { Le16(s, static_cast<int>(v & 0xFFFF)), Le16(s, static_cast<int>(v >> 16)); }
+
+// A placeable WMF holding only its end record.
+std::string TinyWmf() {
+  std::string s;
+  Le32(s, 0x9AC6CDD7u);
+  for (int v : {0, 0, 0, 100, 100, 1440}) Le16(s, v);
+  Le32(s, 0);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < s.size(); i += 2) sum ^= static_cast<uint16_t>(uint8_t(s[i]) | (uint8_t(s[i + 1]) << 8));
+  Le16(s, sum);
+  for (int v : {1, 9, 0x300}) Le16(s, v);
+  Le32(s, 9 + 3);  // words
+  Le16(s, 0);
+  Le32(s, 3);
+  Le16(s, 0);
+  Le32(s, 3);  // end of file record
+  Le16(s, 0);
+  return s;
+}
+
+// An EMF of its header record (88 bytes) and the end-of-file record.
+std::string TinyEmf() {
+  std::string s;
+  Le32(s, 1);
+  Le32(s, 88);
+  for (int v : {0, 0, 99, 99, 0, 0, 2000, 2000}) Le32(s, static_cast<uint32_t>(v));
+  Le32(s, 0x464D4520u);  // " EMF"
+  Le32(s, 0x10000);
+  Le32(s, 88 + 20);
+  Le32(s, 2);
+  Le16(s, 1);
+  Le16(s, 0);
+  for (int v : {0, 0, 0, 1024, 768, 320, 240}) Le32(s, static_cast<uint32_t>(v));
+  for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) Le32(s, v);  // EMR_EOF
+  return s;
+}
+
+}  // namespace
+
+// Metafiles are found by content like every other format, whatever their names say.
+TEST(FidelityContent, MetafilesAreFoundByContent) {
+  InstallCodecsOnce();
+  const std::string dir = MakeTempDir("fidelity-metafile");
+  const struct {
+    std::string bytes;
+    const char* name;
+    TIEFileType type;
+  } cases[] = {{TinyWmf(), "drawing.dat", ftWMF}, {TinyEmf(), "drawing.bin", ftEMF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name, std::ios::binary) << c.bytes;
+    ZIzaraRuDO io;
+    EXPECT_EQ(io.FindFileFormat(dir + "/" + c.name, false), c.type);
+  }
+}
