@@ -1,14 +1,5 @@
-// The program: process-wide state, the application object, the main window, the loop.
-#include <QApplication>
+// The program: everything from the command line to the message loop is in ZentrixMain, so
+// the tests run the same path.
+#include "app/command_line.h"
 
-#include "app/main_window.h"
-#include "app/program_start.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(kApplicationTitle);
-  InitProcessState();
-  TfrmZentrix frmZentrix;
-  frmZentrix.show();
-  return QApplication::exec();
-}
+int main(int argc, char** argv) { return ZentrixMain(argc, argv); }

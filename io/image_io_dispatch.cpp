@@ -11,7 +11,7 @@
 #include "io/io_thread.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 // Each loader first offers its work to a background thread (stand-alone bitmaps in AsyncMode).
 #define ZX_FILE_LOADER(Name, Type)                                                              \
@@ -328,6 +328,9 @@ TIEFileType ZIzaraRuDO::FindStreamFormat(TStream& Stream) {
     if (size > 12 && LeadingText(b, n, 5) == "TIFF") return ftTIFF;
     if (size > 8 && n >= 2 && ((b[0] == 'I' && b[1] == 'I') || (b[0] == 'M' && b[1] == 'M'))) return ftTIFF;
     if (size > 8 && probe(ftPNG)) return ftPNG;
+    // Metafiles: the placeable key, the standard header and the EMF signature are strong.
+    if (probe(ftEMF)) return ftEMF;
+    if (probe(ftWMF)) return ftWMF;
     for (TIEFileType t : {ftICO, ftCUR, ftTGA, ftPXM, ftJPEG, ftJP2, ftJ2K})
       if (probe(t)) return t;
     // Metafiles last: their signatures are the weakest.

@@ -12,7 +12,7 @@
 #include "io/stream_header.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 enum THeaderKind : uint8_t { hdrNone, hdrTIFF, hdrPCX, hdrJFIF };
 

@@ -27,7 +27,8 @@ enum TIETiffCompression : uint8_t {
   ioTiffOldJPEG,
   ioTiffJPEG,
   ioTiffPackBits,
-  ioTiffOther
+  ioTiffOther,
+  ioTiffDeflate  // Deflate (zlib, tag value 8), after the original values so their ordinals stay
 };
 enum TIETiffPhotometric : uint8_t {
   ioTiffWhiteIsZero,

@@ -45,7 +45,7 @@ const char* DecodeProblem(const TBmpHeader& h) {
   }
   // Run-length rows are bottom-up by definition.
   if (h.topDown && h.compression != kBmpRgb && h.compression != kBmpBitFields) return "top-down run-length data";
-  if (!ImageSizeAllowed(h.width, h.height)) return "image too large";
+  if (const char* why = ImageSizeProblem(h.width, h.height)) return why;
   return nullptr;
 }
 

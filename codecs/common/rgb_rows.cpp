@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "platform/target_clones.h"
+
 // Four pixels per 16-byte shuffle. Source and target are separate rows: shuffling in place
 // would load bytes just stored, which stalls.
 using TBytes16 = uint8_t __attribute__((vector_size(16)));
-__attribute__((target_clones("default", "ssse3"))) void IESwapRedBlueRow(const uint8_t* src, uint8_t* dst,
-                                                                          int pixels) {
+ZX_TARGET_CLONES("default", "ssse3") void IESwapRedBlueRow(const uint8_t* src, uint8_t* dst, int pixels) {
   int x = 0;
   for (; x + 6 <= pixels; x += 4) {
     TBytes16 v;

@@ -124,8 +124,8 @@ void StoreRow(TRowPath path, const uint8_t* decoded, int components, uint8_t* ds
 // whole-image buffers (progressive files keep every coefficient: about twice a 24-bit
 // bitmap of the stored size).
 bool SizeJustified(jpeg_decompress_struct& ci, int64_t inputBytes, TProgressRec& progress) {
-  if (!ImageSizeAllowed(ci.output_width, ci.output_height)) {
-    SetAborting(progress, "JPEG image too large");
+  if (const char* why = ImageSizeProblem(ci.output_width, ci.output_height)) {
+    SetAborting(progress, why);
     return false;
   }
   int64_t pixels = 0, bytes = 0;

@@ -231,7 +231,8 @@ void ReadPNG(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool com
   int64_t raw = 0;
   const bool justified = raw_row > 0 && CheckedMul(raw_row + 1, ht, raw) &&
                          InputJustifies(reader.End() - reader.Start(), raw, kDeflateMaxRatio);
-  if (!ImageSizeAllowed(w, ht) || !justified) return fail("PNG image is larger than its file can hold");
+  if (const char* why = ImageSizeProblem(w, ht)) return fail(why);
+  if (!justified) return fail("PNG image is larger than its file can hold");
 
   ok = PngGuard(png, [&] {
     passes = RequestTransformations(png, info, h);

@@ -100,7 +100,7 @@ void ReadPXM(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool par
   params.SamplesPerPixel = h.magic == 3 || h.magic == 6 ? 3 : 1;
   if (paramsOnly) return;
 
-  if (!ImageSizeAllowed(h.width, h.height)) return SetAborting(progress, "portable bitmap size out of range");
+  if (const char* why = ImageSizeProblem(h.width, h.height)) return SetAborting(progress, why);
   const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
   const bool wide = maxValue > 255;
   const int64_t pixels = h.width * h.height;

@@ -120,7 +120,7 @@ void ReadTGA(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool noA
   if (paramsOnly) return;
 
   const int w = h.width, ht = h.height;
-  if (!ImageSizeAllowed(w, ht)) return SetAborting(progress, "TGA image size out of range");
+  if (const char* why = ImageSizeProblem(w, ht)) return SetAborting(progress, why);
   const int64_t rawRow = TgaRawRowBytes(h.depth, w);
   const bool justified = rle ? InputJustifies(in.Remaining(), int64_t{w} * ht, kMaxRlePixelsPerByte)
                              : InputJustifies(in.Remaining(), rawRow * ht, 1);

@@ -136,7 +136,7 @@ TEST(IcoRead, ThirtyTwoBitIconsWithoutAlphaUseTheAndMask) {
   EXPECT_EQ(d->Mask()->ScanLine(1)[1], 255);
 }
 
-TEST(IcoRead, TheDirectoryChoosesTheImageAndAMissingIndexReadsNothing) {
+TEST(IcoRead, TheDirectoryChoosesTheImageAndAMissingIndexFails) {
   IconPic small;
   small.w = small.h = 8;
   small.bits = 24;
@@ -153,9 +153,18 @@ TEST(IcoRead, TheDirectoryChoosesTheImageAndAMissingIndexReadsNothing) {
   auto first = Decode(ftICO, file, Background(kBack, 0));
   EXPECT_EQ(first->bitmap.Width(), 16);
   EXPECT_EQ(Pixel(first->bitmap, 0, 0), Palette(16)[5]);
-  auto none = Decode(ftICO, file, Background(kBack, 3));
-  EXPECT_FALSE(none->aborted);
-  EXPECT_FALSE(none->bitmap.HasStorage());
+  // Nothing loaded is a failure, for an index past the directory and for an empty directory.
+  for (const int index : {2, 3, -1}) {
+    auto none = Decode(ftICO, file, Background(kBack, index));
+    EXPECT_TRUE(none->aborted) << index;
+    EXPECT_FALSE(none->bitmap.HasStorage()) << index;
+  }
+  Bytes empty(file.begin(), file.end());
+  empty[4] = empty[5] = 0;  // zero directory entries, the image bytes still there
+  auto nothing = Decode(ftICO, empty, Background(kBack, 0));
+  EXPECT_TRUE(nothing->aborted);
+  EXPECT_EQ(nothing->reason, "icon file without images");
+  EXPECT_FALSE(nothing->bitmap.HasStorage());
 }
 
 TEST(IcoRead, SizeDpiAndShortPalettesComeFromTheBitmapHeader) {

@@ -21,7 +21,7 @@ const std::string kPairsAfterTiff =
     "*.j2k;*.jpc;*.j2c;*.jhc";
 const std::string kTiffPair = "|TIFF Bitmap (TIF;TIFF;FAX;G3N;G3F)|*.tif;*.tiff;*.fax;*.g3n;*.g3f";
 
-void DummyGifDecode(TStream&, int, int, uint8_t*, bool) {}
+int64_t DummyGifDecode(TStream&, int, int, uint8_t*, bool) { return 0; }
 void DummyGifEncode(TStream&, int, int, int, const uint8_t*, bool) {}
 
 // Installs an LZW coder for one scope and puts the slots back afterwards.

@@ -35,7 +35,7 @@ class RegistryGuard {
   std::vector<int32_t> registered_;
 };
 
-void GifDecoder(TStream&, int, int, uint8_t*, bool) {}
+int64_t GifDecoder(TStream&, int, int, uint8_t*, bool) { return 0; }
 void GifEncoder(TStream&, int, int, int, const uint8_t*, bool) {}
 void PluginReader(TStream&, TIEBitmap&, TIOParamsVals&, bool, TProgressRec&) {}
 bool PluginProbe(TStream&) { return true; }
