@@ -30,6 +30,7 @@
 #include "tools/pam_writer.h"
 #include "tools/param_table.h"
 #include "tools/zxtool_acquire.h"
+#include "tools/param_text.h"
 #include "tools/zxtool_frames.h"
 
 namespace {
@@ -59,22 +60,6 @@ uint64_t ParseBytes(const std::string& v) {
   else if (!suffix.empty()) return 0;
   if (n > (UINT64_MAX >> shift)) return 0;
   return static_cast<uint64_t>(n) << shift;
-}
-
-// A colour as "#RRGGBB" or as a number (a colour value as the library stores it).
-bool ParseColor(const std::string& v, TColor& out) {
-  char* end = nullptr;
-  if (v.size() == 7 && v[0] == '#') {
-    const unsigned long rgb = std::strtoul(v.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
-    out = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-    return true;
-  }
-  if (v.empty()) return false;
-  const long long n = std::strtoll(v.c_str(), &end, 0);
-  if (*end != '\0' || n < 0 || n > 0xFFFFFFFF) return false;
-  out = static_cast<TColor>(n);
-  return true;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -200,7 +185,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, value] : sets) {
     if (name == "Background") {
       TColor c = clWhite;
-      if (!ParseColor(value, c)) return Usage("bad value for Background: " + value);
+      if (!ParseColorText(value, c)) return Usage("bad value for Background: " + value);
       io.SetBackground(c);
       continue;
     }
