@@ -86,6 +86,7 @@ class TfrmZentrix : public QMainWindow {
   QToolButton* AddViewButton(QWidget* panel, const char* actionName, int x);
   // Fitting on: the picture follows the window; off: the zoom stays as set.
   void SetFitting(bool on);
+  void ZoomStep(double zoom);
   void LoadProgress(int percent);
   // Turns the shown picture by an EXIF orientation code (2..8); 1 does nothing.
   void Orient(int orientation);

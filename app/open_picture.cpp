@@ -32,6 +32,8 @@ class TBusyCursor {
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+constexpr int64_t kDeferFilterPixels = 8'000'000;
+
 int PageCount(const TIOParamsVals& p) {
   switch (p.FileType) {
     case ftTIFF: return p.TiffImageCount;
@@ -113,6 +115,9 @@ TLoadOutcome TfrmZentrix::LoadPicture(const QString& path, QString* reason) {
   pagecount_ = PageCount(io.Params());
   filesize_ = info.size();
   ZoomToFit();
+  // A large picture appears at once and sharpens a moment later.
+  if (int64_t{image_->GetBitmap()->Width()} * image_->GetBitmap()->Height() >= kDeferFilterPixels)
+    image_->DeferZoomFilter();
   UpdateTitle();
   warning_->setText(partial ? QString("Damaged file: only part of the picture could be read (%1)").arg(partialWhy)
                             : QString());

@@ -56,12 +56,22 @@ struct Window {
   }
 };
 
-// Pumps events until the view has painted a frame with the filter in force.
+// Pumps events until the view has painted a frame with the filter in force: a paint that
+// began with the delay countdown at zero (a countdown reaching zero always asks for one).
 void UntilFilteredFrame(VOviroZuZadi& v) {
-  bool painted = false;
-  v.OnPaint = [&](void*) { painted = v.DelayCounter() == 0; };
-  while (!painted) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  bool armed = v.DelayCounter() == 0, done = false;
+  v.OnPaint = [&](void*) {
+    if (armed) done = true;
+    armed = v.DelayCounter() == 0;
+  };
+  auto tick = v.Timer().OnTimer;
+  v.Timer().OnTimer = [&](TTimer* t) {
+    tick(t);
+    if (v.DelayCounter() == 0) armed = true;
+  };
+  while (!done) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
   v.OnPaint = nullptr;
+  v.Timer().OnTimer = tick;
 }
 
 void BM_ZoomKeyToFilteredFrame(benchmark::State& state) {
