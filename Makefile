@@ -7,7 +7,10 @@ CMAKE_GEN  := -G Ninja
 LAUNCHER   := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build run test bench asan tsan fuzz clean
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+
+.PHONY: deps configure build run test bench asan tsan fuzz clean install
 
 deps:
 	@bash scripts/deps.sh
@@ -19,6 +22,11 @@ configure: deps $(BUILD)/build.ninja
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# make install PREFIX=/usr DESTDIR=/tmp/stage: the program, zxtool, the desktop entry, the
+# metainfo and the icons under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 run: build
 	env -u QT_QPA_PLATFORM $(BUILD)/bin/zentrix

@@ -18,6 +18,7 @@
 #include "app/about_box.h"
 #include "app/app_glyphs.h"
 #include "app/print_picture.h"
+#include "app/desktop_shell.h"
 #include "app/program_start.h"
 #include "dialogs/open_dialog.h"
 #include "image/ie_mask.h"
@@ -85,6 +86,7 @@ TfrmZentrix::TfrmZentrix(QWidget* parent) : QMainWindow(parent) {
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  TDesktopShell::For(*this);  // recent files, Save As, Edit, drops, settings
 }
 
 TfrmZentrix::~TfrmZentrix() = default;
@@ -211,8 +213,12 @@ void TfrmZentrix::CreateView(QWidget* parent) {
 }
 
 void TfrmZentrix::OpenBtnClick() {
+  TDesktopShell& shell = TDesktopShell::For(*this);
+  shell.PrepareOpenDialog(*openimage_);
   if (!openimage_->Execute()) return;
-  OpenPictureFile(QFile::decodeName(QByteArray::fromStdString(openimage_->FileName())));
+  const QString path = QFile::decodeName(QByteArray::fromStdString(openimage_->FileName()));
+  shell.RememberFolderOf(path);
+  shell.Open(path);
 }
 
 void TfrmZentrix::SpeedButton1Click() {

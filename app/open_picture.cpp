@@ -149,13 +149,10 @@ void TfrmZentrix::SetBrowseList(const QStringList& files, int current) {
 }
 
 void TfrmZentrix::ShowLoadError(const QString& path, const QString& reason) {
-  // Not modal to the whole program: the window stays usable and tests can read the box.
-  auto* box = new QMessageBox(QMessageBox::Warning, kApplicationTitle,
-                              QString("Cannot open \"%1\": %2.").arg(QFileInfo(path).fileName(), reason),
-                              QMessageBox::Ok, this);
-  box->setObjectName("LoadErrorBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  QMessageBox box(QMessageBox::Warning, kApplicationTitle,
+                  QString("Cannot open \"%1\": %2.").arg(QFileInfo(path).fileName(), reason), QMessageBox::Ok, this);
+  box.setObjectName("LoadErrorBox");
+  box.exec();
 }
 
 void TfrmZentrix::UpdateTitle() {

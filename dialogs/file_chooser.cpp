@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,7 +67,9 @@ TIEFileChooser::TIEFileChooser(QWidget* parent) : QWidget(parent) {
   list_->setFlow(QListView::TopToBottom);
   list_->setWrapping(true);
   list_->setResizeMode(QListView::Adjust);
-  list_->setUniformItemSizes(true);
+  // Items keep their own widths so long names show whole; each column is as wide as its
+  // widest name.
+  list_->setUniformItemSizes(false);
   name_ = new QLineEdit(this);
   name_->setObjectName("FileNameEdit");
   types_ = new QComboBox(this);
@@ -105,12 +108,13 @@ TIEFileChooser::TIEFileChooser(QWidget* parent) : QWidget(parent) {
     QDir d(folder_);
     if (d.cdUp()) SetFolder(d.absolutePath());
   });
-  QObject::connect(lookin_, &QLineEdit::returnPressed, this, [this] { SetFolder(lookin_->text()); });
+  // Enter in "Look in" changes the folder and nothing else.
+  lookin_->installEventFilter(this);
   QObject::connect(places_, &QListWidget::itemClicked, this,
                    [this](QListWidgetItem* item) { SetFolder(item->data(kPathRole).toString()); });
   QObject::connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { ItemActivated(item); });
   QObject::connect(list_, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-  QObject::connect(name_, &QLineEdit::returnPressed, this, [this] { Confirm(); });
+  name_->installEventFilter(this);
   QObject::connect(open_, &QPushButton::clicked, this, [this] { Confirm(); });
   QObject::connect(cancel_, &QPushButton::clicked, this, [this] {
     if (OnCancel) OnCancel();
@@ -121,6 +125,25 @@ TIEFileChooser::TIEFileChooser(QWidget* parent) : QWidget(parent) {
     if (OnTypeChange) OnTypeChange();
   });
 }
+
+bool TIEFileChooser::eventFilter(QObject* watched, QEvent* event) {
+  // Enter is taken here so the dialog's default button does not act on it a second time.
+  if ((watched == lookin_ || watched == name_) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == lookin_)
+        SetFolder(QDir::fromNativeSeparators(lookin_->text().trimmed()));
+      else
+        Confirm();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TIEFileChooser::FocusFileName() { name_->setFocus(Qt::OtherFocusReason); }
+
+void TIEFileChooser::SetConfirmText(const QString& text) { open_->setText(text); }
 
 void TIEFileChooser::SetFilters(const std::vector<std::pair<std::string, std::string>>& pairs, int index) {
   listing_ = true;
@@ -201,8 +224,12 @@ QString TIEFileChooser::Resolve(const QString& name) const {
 }
 
 QString TIEFileChooser::CurrentPath() const {
+  // The selected entry, unless the user has typed something else since.
   const QListWidgetItem* item = list_->currentItem();
-  if (item != nullptr && item->isSelected()) return item->data(kPathRole).toString();
+  const QString typed = name_->text().trimmed();
+  if (item != nullptr && item->isSelected() && !item->data(kDirRole).toBool() &&
+      (typed == item->text() || typed.startsWith('"')))
+    return item->data(kPathRole).toString();
   const QStringList chosen = ChosenPaths();
   return chosen.size() == 1 ? chosen.front() : QString();
 }

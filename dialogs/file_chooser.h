@@ -34,6 +34,10 @@ class TIEFileChooser : public QWidget {
   QString Folder() const { return folder_; }
 
   void SetFileNameText(const QString& text);
+  // Puts the keyboard focus into the file-name line (where a dialog starts).
+  void FocusFileName();
+  // The caption of the confirming button ("Open", or "Save" for a save dialog).
+  void SetConfirmText(const QString& text);
   QString FileNameText() const;
   void SetMultiSelect(bool on);
   void SetPlacesBarVisible(bool on);
@@ -62,6 +66,9 @@ class TIEFileChooser : public QWidget {
   // Answers whether the chosen paths may close the dialog.
   std::function<bool(const QStringList& paths)> OnFileOk;
   std::function<void()> OnCancel;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Relist();

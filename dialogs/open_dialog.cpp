@@ -22,6 +22,7 @@
 #include "io/image_io.h"
 #include "platform/bitmap.h"
 #include "view/image_view.h"
+#include "view/thumb_grid.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ TOpenDovavOdDialog::~TOpenDovavOdDialog() {
   delete infolabel2_;
   delete previewcheck_;
   io_.reset();
+  mview_.reset();
   view_.reset();
   infopanel_.reset();
   picturepanel_.reset();
@@ -126,11 +128,7 @@ void TOpenDovavOdDialog::CreateChildren() {
   playbutton_->setCheckable(true);
   playbutton_->setToolTip(QString::fromStdString(GetWord(kWordAnimate, MsgLanguage())));
   // Playing belongs to the thumbnail grid; while it plays the single-image tools rest.
-  QObject::connect(playbutton_, &QToolButton::clicked, [this] {
-    const bool up = !playbutton_->isChecked();
-    previewbutton_->setEnabled(up);
-    zoomcombo_->setEnabled(up);
-  });
+  QObject::connect(playbutton_, &QToolButton::clicked, [this] { Play(); });
 
   view_ = std::make_unique<VOviroZuZadi>(static_cast<QWidget*>(picturepanel_.get()));
   view_->Widget()->setObjectName("DovavOdView");
@@ -160,6 +158,7 @@ void TOpenDovavOdDialog::CreateChildren() {
   progressbar_->setRange(0, 100);
   progressbar_->setTextVisible(false);
   progressbar_->setVisible(false);
+  CreateGrid();
 }
 
 void TOpenDovavOdDialog::SetInitialDir(const std::string& v) {
@@ -260,6 +259,7 @@ bool TOpenDovavOdDialog::Execute() {
   chooser_->OnCancel = [this] { window_->reject(); };
 
   DoShow();
+  chooser_->FocusFileName();
   const QFileInfo start(QString::fromStdString(filename_));
   QString folder = QString::fromStdString(initialdir_);
   if (folder.isEmpty() && !filename_.empty() && start.isAbsolute()) folder = start.absolutePath();
@@ -327,6 +327,7 @@ void TOpenDovavOdDialog::DoShow() {
   view_->SetCenter(true);
   playbutton_->setChecked(false);
   playbutton_->setEnabled(false);
+  mview_->SetPlaying(false);
 
   const bool extended = ExtendedDialog();
   if (extended) {
@@ -344,6 +345,7 @@ void TOpenDovavOdDialog::DoShow() {
 
 void TOpenDovavOdDialog::DoClose() {
   TIECommonDialog::DoClose();
+  ClearGrid();
   view_->Blank();
   QToolTip::hideText();
 }
@@ -355,6 +357,10 @@ bool TOpenDovavOdDialog::DoCanClose() {
 }
 
 void TOpenDovavOdDialog::DoFolderChange() {
+  // What the panes showed belongs to a file of the folder that was left.
+  filesize_ = 0;
+  frames_ = 0;
+  ClearPreview();
   if (OnFolderChange) OnFolderChange(this);
 }
 

@@ -48,17 +48,27 @@ void AppendPattern(std::string& all, const std::string& patterns) {
 
 }  // namespace
 
-std::string BuildOpenFilter(bool withAvi, const std::string& extraFilter) {
-  // The "all" pattern separates the formats' groups itself, so an unreadable last registry
-  // entry cannot leave an empty pattern behind.
-  std::string all, pairs;
+namespace {
+
+// Appends one "|Name (EXTS)|patterns" pair per registry entry that can be read (or written),
+// in registry order, and the patterns to all.
+void AppendFormatPairs(bool writers, std::string& all, std::string& pairs) {
   for (int i = 0; i < FormatCount(); ++i) {
     const TIEFormatEntry* e = FormatEntryAt(i);
-    if (e == nullptr || e->Reader == nullptr) continue;
+    if (e == nullptr || (writers ? e->Writer == nullptr : e->Reader == nullptr)) continue;
     const std::string patterns = Patterns(e->ExtensionList);
     AppendPattern(all, patterns);
     pairs += "|" + e->DisplayName + " (" + Upper(e->ExtensionList) + ")|" + patterns;
   }
+}
+
+}  // namespace
+
+std::string BuildOpenFilter(bool withAvi, const std::string& extraFilter) {
+  // The "all" pattern separates the formats' groups itself, so an unreadable last registry
+  // entry cannot leave an empty pattern behind.
+  std::string all, pairs;
+  AppendFormatPairs(false, all, pairs);
   if (withAvi) {
     AppendPattern(all, "*.avi");
     pairs += "|Video for Windows (AVI)|*.avi";
@@ -69,6 +79,12 @@ std::string BuildOpenFilter(bool withAvi, const std::string& extraFilter) {
     for (const auto& [description, pattern] : FilterPairs(extra)) AppendPattern(all, Trim(pattern));
   }
   return "All graphics|" + all + pairs;
+}
+
+std::string BuildSaveFilter() {
+  std::string all, pairs;
+  AppendFormatPairs(true, all, pairs);
+  return pairs.empty() ? std::string() : pairs.substr(1);
 }
 
 std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& filter) {

@@ -9,6 +9,10 @@
 // registry order, then (withAvi) the AVI pair, then the additional pairs of extraFilter.
 std::string BuildOpenFilter(bool withAvi, const std::string& extraFilter);
 
+// One pair per format the registry can write, in registry order; no "all" entry, since a
+// saved file needs one type.
+std::string BuildSaveFilter();
+
 // The (description, pattern) pairs of a filter text; a trailing lone description gets an
 // empty pattern.
 std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& filter);

@@ -64,12 +64,15 @@ void TIEPrintForm::UpdatePreview(QObject* Sender) {
   if (!CanPreview() || printio_ == nullptr) return;
   const TPrintLayoutSettings s = Settings();
   if (Sender != nullptr && Sender == PrintControl()) {
+    printcancelled_ = OnBeforePrint && !OnBeforePrint(*this);
+    if (printcancelled_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool printed = printio_->PrintImagePage(Printer(), printjobtitle_, s.MarginLeft, s.MarginTop,
                                                   s.MarginRight, s.MarginBottom, s.VerticalPos, s.HorizontalPos,
                                                   s.Size, s.SpecWidth, s.SpecHeight, s.GammaCorrection);
     QApplication::restoreOverrideCursor();
     if (printed) ++pages_;
+    if (OnAfterPrint) OnAfterPrint(*this, printed);
     return;
   }
   if (!view_) return;

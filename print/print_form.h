@@ -4,6 +4,7 @@
 // control, and run the printer setup. The controls themselves are built by each dialog.
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,14 @@ class TIEPrintForm : public QDialog {
   // The title of the print job; empty by default.
   const std::string& PrintJobTitle() const { return printjobtitle_; }
   void SetPrintJobTitle(const std::string& title) { printjobtitle_ = title; }
+
+  // Asked just before a page is printed; false cancels that print (the form stays open).
+  // The application uses it to ask where a PDF goes when there is no printer.
+  std::function<bool(TIEPrintForm& form)> OnBeforePrint;
+  // Told after a print was attempted, with its outcome.
+  std::function<void(TIEPrintForm& form, bool printed)> OnAfterPrint;
+  // Whether the last print request was cancelled by OnBeforePrint.
+  bool PrintCancelled() const { return printcancelled_; }
   // Sets every caption and hint from the word table.
   virtual void SetLanguage(TMsgLanguage language) = 0;
   // The form's font (the I/O component's PreviewFont).
@@ -93,6 +102,7 @@ class TIEPrintForm : public QDialog {
   TPrinter* printer_ = nullptr;
   std::unique_ptr<TPrinterSetupDialog> setup_;
   bool activated_ = false;
+  bool printcancelled_ = false;
   int previews_ = 0, pages_ = 0;
 };
 

@@ -124,7 +124,7 @@ void Tfieprnform2::CreateControls() {
   button1_->setDefault(true);
   connect(button1_, &QPushButton::clicked, this, [this] {
     UpdatePreview(button1_);
-    accept();
+    if (!PrintCancelled()) accept();
   });
   button2_ = MakeButton(this, "Button2", "Cancel", 90, 75);
   connect(button2_, &QPushButton::clicked, this, [this] { reject(); });

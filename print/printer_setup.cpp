@@ -1,10 +1,12 @@
 #include "print/printer_setup.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include "platform/printer.h"
@@ -54,6 +56,9 @@ bool TPrinterSetupDialog::Execute(TPrinter& printer, QWidget* owner, const std::
   dialog.setObjectName(QString::fromStdString(Name().empty() ? std::string("PrinterSetupDialog") : Name()));
   dialog.setWindowTitle(QString::fromStdString(caption));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+  // The dialog only applies settings; printing starts from the print form.
+  for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText("OK");
   handle_ = &dialog;
   const bool ok = dialog.exec() == QDialog::Accepted;
   handle_ = nullptr;

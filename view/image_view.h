@@ -9,7 +9,7 @@
 
 #include "platform/timer.h"
 #include "resample/resample.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 #include "view/view_background.h"
 #include "view/view_geometry.h"
 #include "view/view_input_rules.h"

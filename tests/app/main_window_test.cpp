@@ -100,29 +100,42 @@ TEST_F(MainWindow, MenuItemsCaptionsPicturesAndStates) {
   auto* file = Find<QMenu>("File1");
   auto* help = Find<QMenu>("Help1");
   ASSERT_TRUE(file && help);
-  EXPECT_EQ(file->title(), "File");
-  EXPECT_EQ(help->title(), "Help");
+  EXPECT_EQ(file->title(), "&File");
+  EXPECT_EQ(help->title(), "&Help");
   const QList<QAction*> items = file->actions();
-  ASSERT_EQ(items.size(), 6);
-  const char* names[] = {"SaveImage1", "Import1", "N2", "PrintPreview", "N1", "Exit1"};
-  const char* captions[] = {"Load Image", "Import", "", "Print", "", "Exit"};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(items[i]->objectName(), names[i]);
-    EXPECT_EQ(items[i]->text(), captions[i]);
-    const bool separator = captions[i][0] == '\0';
-    EXPECT_EQ(items[i]->isSeparator(), separator) << names[i];
-    if (!separator) {
-      EXPECT_FALSE(items[i]->icon().isNull()) << names[i];
+  ASSERT_EQ(items.size(), 9);
+  // The window's own items, with the shell's Open Recent and Save As after Load Image.
+  struct Item {
+    const char* name;
+    const char* caption;
+    bool picture;
+  };
+  const Item expected[] = {{"SaveImage1", "&Load Image", true}, {"", "Open &Recent", false},
+                           {"SaveAs1", "Save &As...", false},   {"", "", false},
+                           {"Import1", "&Import", true},        {"N2", "", false},
+                           {"PrintPreview", "&Print", true},    {"N1", "", false},
+                           {"Exit1", "E&xit", true}};
+  for (int i = 0; i < 9; ++i) {
+    const Item& e = expected[i];
+    if (e.name[0] != '\0') {
+      EXPECT_EQ(items[i]->objectName(), e.name);
+    }
+    EXPECT_EQ(items[i]->text(), e.caption) << i;
+    EXPECT_EQ(items[i]->isSeparator(), e.caption[0] == '\0') << i;
+    if (e.picture) {
+      EXPECT_FALSE(items[i]->icon().isNull()) << e.name;
     }
   }
+  ASSERT_NE(items[1]->menu(), nullptr);
+  EXPECT_EQ(items[1]->menu()->objectName(), "OpenRecent1");
   EXPECT_TRUE(items[0]->isEnabled());
-  EXPECT_FALSE(items[1]->isEnabled());  // Import waits for acquisition
-  EXPECT_TRUE(items[3]->isEnabled());
-  EXPECT_TRUE(items[5]->isEnabled());
+  EXPECT_FALSE(items[4]->isEnabled());  // Import waits for acquisition
+  EXPECT_TRUE(items[6]->isEnabled());
+  EXPECT_TRUE(items[8]->isEnabled());
   ASSERT_EQ(help->actions().size(), 1);
   QAction* about = help->actions()[0];
   EXPECT_EQ(about->objectName(), "About1");
-  EXPECT_EQ(about->text(), "About");
+  EXPECT_EQ(about->text(), "&About");
   EXPECT_TRUE(about->icon().isNull());
 }
 

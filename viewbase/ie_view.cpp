@@ -1,4 +1,4 @@
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 TIEView::TIEView(QWidget* parent) : TCustomControl(parent) { Init(); }
 

@@ -2,9 +2,7 @@
 // attached components (I/O, processing) reach the displayed bitmap, its alpha channel,
 // the repaint lock and the resolution, and learn of a replaced bitmap or a destroyed view.
 //
-// Libraries that do not link the view library include this header: every member they may
-// call is virtual or defined here. Every virtual member is defined here too, so that the
-// class has no key function and its type information is emitted wherever it is needed
+// Every virtual member is defined here, so that the class has no key function and its type information is emitted wherever it is needed
 // (the sanitizers' vptr checks and dynamic_cast ask for it).
 #pragma once
 #include <algorithm>
