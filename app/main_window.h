@@ -36,7 +36,7 @@ class TfrmZentrix : public QMainWindow {
 
   // Loads the file into the view. On failure a message gives the reason and the previous
   // picture stays; answers whether a picture (perhaps a damaged file's part) is shown. A
-  // file outside the browse list makes its folder the browse list.
+  // file outside the browse list (or alone in it) makes its folder the browse list.
   bool OpenPictureFile(const QString& path);
   // The pictures Next and Previous walk, and the index of the one shown (-1: none).
   void SetBrowseList(const QStringList& files, int current);

@@ -133,8 +133,10 @@ bool TfrmZentrix::OpenPictureFile(const QString& path) {
     ShowLoadError(path, reason);
     return false;
   }
+  // A list of this one file alone (one name on the command line, one dropped file) browses
+  // its folder, as a single picture opened any other way does.
   const int at = browse_.indexOf(current_);
-  if (at >= 0)
+  if (at >= 0 && browse_.size() > 1)
     browseindex_ = at;
   else
     SetBrowseList(PicturesInFolder(QFileInfo(current_).absolutePath()), -1);

@@ -179,6 +179,10 @@ TEST_F(ViewerLoad, BrowseListGivenByTheCaller) {
   ASSERT_TRUE(w.OpenPictureFile(b));  // a file outside it brings its folder
   EXPECT_EQ(w.BrowseList().size(), 3);
   EXPECT_EQ(w.BrowseIndex(), 1);
+  w.SetBrowseList({a}, 0);  // so does a list of the one file (a single name on the command line)
+  ASSERT_TRUE(w.OpenPictureFile(a));
+  EXPECT_EQ(w.BrowseList().size(), 3);
+  EXPECT_EQ(w.BrowseIndex(), 0);
 }
 
 TEST_F(ViewerLoad, TransparentPixelsShowTheChessboard) {
