@@ -90,6 +90,10 @@ TLoadOutcome TfrmZentrix::LoadPicture(const QString& path, QString* reason) {
     } catch (const std::exception& e) {
       thrown = true;
       why = e.what();
+    } catch (...) {
+      // Whatever a reader threw, the shown picture must come back.
+      thrown = true;
+      why = "the file could not be read";
     }
     statusBar()->clearMessage();
   }
