@@ -9,6 +9,7 @@
 #include "app/desktop_shell.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
+#include "view/image_view.h"
 
 namespace {
 
@@ -124,6 +125,12 @@ int ZentrixMain(int argc, char** argv) {
   TfrmZentrix frmZentrix;
   TDesktopShell::For(frmZentrix).RestoreSession();
   frmZentrix.show();
+  // For start-up timing (bench/bench_viewer): leave once the picture's first frame is painted.
+  if (qEnvironmentVariableIsSet("ZENTRIX_QUIT_AFTER_FIRST_FRAME"))
+    frmZentrix.Image().OnPaint = [&frmZentrix](void*) {
+      if (!frmZentrix.CurrentFile().isEmpty())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
   ApplyCommandLine(frmZentrix, cl);
   return QApplication::exec();
 }
