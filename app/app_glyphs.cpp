@@ -4,9 +4,7 @@
 #include <QPainter>
 #include <functional>
 
-namespace {
-
-QIcon Draw16(const std::function<void(QPainter&)>& draw) {
+QIcon DrawGlyph16(const std::function<void(QPainter&)>& draw) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -15,10 +13,8 @@ QIcon Draw16(const std::function<void(QPainter&)>& draw) {
   return QIcon(pm);
 }
 
-}  // namespace
-
 QIcon OpenGlyph() {
-  return Draw16([](QPainter& p) {
+  return DrawGlyph16([](QPainter& p) {
     p.setPen(QColor(128, 96, 0));
     p.setBrush(QColor(240, 200, 80));
     p.drawRect(QRectF(1.5, 4.5, 12, 9));
@@ -29,7 +25,7 @@ QIcon OpenGlyph() {
 }
 
 QIcon ImportGlyph() {
-  return Draw16([](QPainter& p) {
+  return DrawGlyph16([](QPainter& p) {
     p.setPen(QColor(64, 64, 64));
     p.setBrush(QColor(200, 200, 208));
     p.drawRect(QRectF(1.5, 7.5, 13, 6));
@@ -41,7 +37,7 @@ QIcon ImportGlyph() {
 }
 
 QIcon PrintGlyph() {
-  return Draw16([](QPainter& p) {
+  return DrawGlyph16([](QPainter& p) {
     p.setPen(QColor(64, 64, 64));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(4.5, 1.5, 7, 5));
@@ -53,7 +49,7 @@ QIcon PrintGlyph() {
 }
 
 QIcon ExitGlyph() {
-  return Draw16([](QPainter& p) {
+  return DrawGlyph16([](QPainter& p) {
     p.setPen(QColor(96, 48, 16));
     p.setBrush(QColor(176, 112, 48));
     p.drawRect(QRectF(3.5, 1.5, 8, 13));

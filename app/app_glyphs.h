@@ -2,6 +2,12 @@
 #pragma once
 #include <QIcon>
 #include <QPixmap>
+#include <functional>
+
+class QPainter;
+
+// A 16 by 16 glyph drawn antialiased on a transparent ground.
+QIcon DrawGlyph16(const std::function<void(QPainter&)>& draw);
 
 QIcon OpenGlyph();
 QIcon ImportGlyph();

@@ -67,6 +67,7 @@ void TDesktopShell::InstallMenus() {
   if (file == nullptr) return;
   file->setTitle("&File");
   if (help != nullptr) help->setTitle("&Help");
+  if (auto* view = bar->findChild<QMenu*>("View1")) view->setTitle("&View");
   SetCaption(w_, "SaveImage1", "&Load Image", QKeySequence::Open);
   SetCaption(w_, "Import1", "&Import");
   SetCaption(w_, "PrintPreview", "&Print", QKeySequence::Print);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,9 +17,11 @@
 
 #include "app/about_box.h"
 #include "app/app_glyphs.h"
+#include "app/print_picture.h"
 #include "app/desktop_shell.h"
 #include "app/program_start.h"
 #include "dialogs/open_dialog.h"
+#include "image/ie_mask.h"
 #include "io/image_io.h"
 #include "platform/bitmap.h"
 #include "view/image_view.h"
@@ -44,6 +47,8 @@ void SetHint(QWidget* w, const QString& hint) {
 QToolButton* SpeedButton(QWidget* parent, const char* name, int x, const QIcon& glyph, const char* hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
+  // Speed buttons never take the focus: keys stay with the picture.
+  b->setFocusPolicy(Qt::NoFocus);
   b->setGeometry(x, 2, 25, 25);
   b->setAutoRaise(true);
   b->setIcon(glyph);
@@ -60,6 +65,8 @@ TfrmZentrix::TfrmZentrix(QWidget* parent) : QMainWindow(parent) {
   font.setPixelSize(11);
   setFont(font);
 
+  LoadViewSettings();
+  CreateViewActions();
   auto* client = new QWidget(this);
   client->setObjectName("ClientArea");
   auto* column = new QVBoxLayout(client);
@@ -90,6 +97,7 @@ void TfrmZentrix::CreateSpeedPanel(QWidget* parent) {
   panel->setFixedHeight(30);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   parent->layout()->addWidget(panel);
+  speedpanel_ = panel;
 
   QToolButton* open = SpeedButton(panel, "OpenBtn", 3, OpenGlyph(), "Open|");
   connect(open, &QToolButton::clicked, this, [this] { OpenBtnClick(); });
@@ -101,6 +109,21 @@ void TfrmZentrix::CreateSpeedPanel(QWidget* parent) {
   bevel->setGeometry(59, 2, 2, 25);
   QToolButton* print = SpeedButton(panel, "SpeedButton1", 65, PrintGlyph(), "Print|");
   connect(print, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+
+  auto* bevel2 = new QFrame(panel);
+  bevel2->setObjectName("Bevel2");
+  bevel2->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+  bevel2->setGeometry(93, 2, 2, 25);
+  int x = 99;
+  for (const char* name : {"ZoomOut1", "ZoomIn1", "ActualSize1", "FitToWindow1", "", "PreviousPicture1",
+                           "NextPicture1", "", "RotateLeft1", "RotateRight1", "", "FullScreen1"}) {
+    if (*name == '\0') {
+      x += 6;
+      continue;
+    }
+    AddViewButton(panel, name, x);
+    x += 28;
+  }
 }
 
 QAction* TfrmZentrix::AddItem(QMenu* menu, const char* name, const char* caption, const QIcon& icon) {
@@ -125,6 +148,10 @@ void TfrmZentrix::CreateMenu() {
   file->addSeparator()->setObjectName("N1");
   connect(AddItem(file, "Exit1", "Exit", ExitGlyph()), &QAction::triggered, this, [this] { Exit1Click(); });
 
+  QMenu* view = bar->addMenu("View");
+  view->setObjectName("View1");
+  CreateViewMenu(view);
+
   QMenu* help = bar->addMenu("Help");
   help->setObjectName("Help1");
   connect(AddItem(help, "About1", "About", QIcon()), &QAction::triggered, this, [this] { About1Click(); });
@@ -138,6 +165,14 @@ void TfrmZentrix::CreateStatusBar() {
   panel->setObjectName("StatusPanel0");
   panel->setFixedWidth(50);
   bar->addWidget(panel);
+  warning_ = new QLabel(bar);
+  warning_->setObjectName("StatusWarning");
+  warning_->setStyleSheet("color: #a00000");
+  warning_->hide();
+  bar->addPermanentWidget(warning_);
+  statusinfo_ = new QLabel(bar);
+  statusinfo_->setObjectName("StatusInfo");
+  bar->addPermanentWidget(statusinfo_);
   setStatusBar(bar);
 }
 
@@ -161,6 +196,19 @@ void TfrmZentrix::CreateView(QWidget* parent) {
   image_->SetBackgroundStyle(iebsChessboard);
   image_->SetAutoStretch(true);
   image_->SetAutoShrink(true);
+  // Transparent pixels show the chessboard; a drag pans a picture larger than the window.
+  image_->SetEnableAlphaChannel(true);
+  image_->SetMouseInteract(IEMI(miScroll));
+  image_->WheelParams().SetZoomAtCursor(true);
+  // The wheel rolled away from the user zooms in, as in the desktop's other viewers.
+  image_->WheelParams().SetInvertDirection(true);
+  viewcursor_ = image_->Cursor();
+  image_->ImageIO().OnProgress = [this](void*, int percent) { LoadProgress(percent); };
+  image_->OnViewChange = [this](void*, int change) {
+    if (change == 1 && !loading_) UpdateStatus();
+  };
+  w->installEventFilter(this);
+  w->setFocus();
   image_->Update();
 }
 
@@ -168,12 +216,27 @@ void TfrmZentrix::OpenBtnClick() {
   TDesktopShell& shell = TDesktopShell::For(*this);
   shell.PrepareOpenDialog(*openimage_);
   if (!openimage_->Execute()) return;
-  const QString path = QString::fromStdString(openimage_->FileName());
+  const QString path = QFile::decodeName(QByteArray::fromStdString(openimage_->FileName()));
   shell.RememberFolderOf(path);
   shell.Open(path);
 }
 
-void TfrmZentrix::SpeedButton1Click() { image_->ImageIO().PrintDialog(0); }
+void TfrmZentrix::SpeedButton1Click() {
+  TIEMask* alpha = image_->HasAlphaChannel() ? image_->AlphaChannel() : nullptr;
+  TBitmap paper;
+  if (alpha != nullptr && !alpha->AllMaximum() && ComposeOverWhite(*image_->GetBitmap(), *alpha, paper)) {
+    // Transparent pixels print as the white of the paper, not as the colour stored under them.
+    ZIzaraRuDO io;
+    io.Params().Assign(image_->ImageIO().Params());
+    io.SetAttachedBitmap(&paper);
+    io.Params().DpiX = image_->DpiX();
+    io.Params().DpiY = image_->DpiY();
+    io.OnIOPreview = image_->ImageIO().OnIOPreview;  // the print form's hooks (file name of a PDF)
+    io.PrintDialog(0);
+    return;
+  }
+  image_->ImageIO().PrintDialog(0);
+}
 
 void TfrmZentrix::Exit1Click() { close(); }
 

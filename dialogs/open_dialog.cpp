@@ -22,6 +22,7 @@
 #include "io/image_io.h"
 #include "platform/bitmap.h"
 #include "view/image_view.h"
+#include "view/thumb_grid.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ TOpenDovavOdDialog::~TOpenDovavOdDialog() {
   delete infolabel2_;
   delete previewcheck_;
   io_.reset();
+  mview_.reset();
   view_.reset();
   infopanel_.reset();
   picturepanel_.reset();
@@ -126,11 +128,7 @@ void TOpenDovavOdDialog::CreateChildren() {
   playbutton_->setCheckable(true);
   playbutton_->setToolTip(QString::fromStdString(GetWord(kWordAnimate, MsgLanguage())));
   // Playing belongs to the thumbnail grid; while it plays the single-image tools rest.
-  QObject::connect(playbutton_, &QToolButton::clicked, [this] {
-    const bool up = !playbutton_->isChecked();
-    previewbutton_->setEnabled(up);
-    zoomcombo_->setEnabled(up);
-  });
+  QObject::connect(playbutton_, &QToolButton::clicked, [this] { Play(); });
 
   view_ = std::make_unique<VOviroZuZadi>(static_cast<QWidget*>(picturepanel_.get()));
   view_->Widget()->setObjectName("DovavOdView");
@@ -160,6 +158,7 @@ void TOpenDovavOdDialog::CreateChildren() {
   progressbar_->setRange(0, 100);
   progressbar_->setTextVisible(false);
   progressbar_->setVisible(false);
+  CreateGrid();
 }
 
 void TOpenDovavOdDialog::SetInitialDir(const std::string& v) {
@@ -328,6 +327,7 @@ void TOpenDovavOdDialog::DoShow() {
   view_->SetCenter(true);
   playbutton_->setChecked(false);
   playbutton_->setEnabled(false);
+  mview_->SetPlaying(false);
 
   const bool extended = ExtendedDialog();
   if (extended) {
@@ -345,6 +345,7 @@ void TOpenDovavOdDialog::DoShow() {
 
 void TOpenDovavOdDialog::DoClose() {
   TIECommonDialog::DoClose();
+  ClearGrid();
   view_->Blank();
   QToolTip::hideText();
 }

@@ -22,6 +22,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QToolButton;
+class ROzozuZiVAror;
 class TIEFileChooser;
 class TIOParamsVals;
 class VOviroZuZadi;
@@ -97,6 +98,8 @@ class TOpenDovavOdDialog : public TIECommonDialog {
   // drive the dialog the way a user would.
   TIEFileChooser* Chooser() const { return chooser_; }
   VOviroZuZadi& PreviewView() { return *view_; }
+  // The thumbnail grid that previews multi-frame files.
+  ROzozuZiVAror& PreviewGrid() { return *mview_; }
   ZIzaraRuDO& PreviewIO() { return *io_; }
 
  protected:
@@ -115,6 +118,12 @@ class TOpenDovavOdDialog : public TIECommonDialog {
   void ClearPreview();
   void PreviewSingle(const std::string& name);
   void PreviewSwitch();
+  // The thumbnail grid (open_preview_frames.cpp).
+  void CreateGrid();
+  void PreviewThumbnails(const std::string& name);
+  void ClearGrid();
+  void Play();
+  void FrameInformation(int index);
   void BigPreview();
   void ReleaseWindow();
 
@@ -149,6 +158,7 @@ class TOpenDovavOdDialog : public TIECommonDialog {
   TDoubleClickFilter dblclick_;
   std::unique_ptr<VOviroZuZadi> view_;
   std::unique_ptr<ZIzaraRuDO> io_;
+  std::unique_ptr<ROzozuZiVAror> mview_;  // with its multi-image I/O component
   QPointer<QDialog> window_;
   TIEFileChooser* chooser_ = nullptr;
   std::vector<std::string> accepted_;  // the names the chooser confirmed

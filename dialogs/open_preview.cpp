@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dialogs/hourglass.h"
 #include "dialogs/open_dialog.h"
 #include "io/format_registry.h"
 #include "io/image_io.h"
 #include "platform/bitmap.h"
 #include "platform/screen.h"
 #include "view/image_view.h"
+#include "view/thumb_grid.h"
 
 namespace {
 
@@ -27,18 +29,6 @@ std::string LowerExtension(const std::string& name) {
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext.empty() ? ext : "." + ext;
 }
-
-// The hourglass over every window for one scope.
-class THourglass {
- public:
-  THourglass() : saved_(ScreenCursor()) { SetScreenCursor(crHourGlass); }
-  ~THourglass() { SetScreenCursor(saved_); }
-  THourglass(const THourglass&) = delete;
-  THourglass& operator=(const THourglass&) = delete;
-
- private:
-  TCursor saved_;
-};
 
 void SetLabel(QLabel* label, const std::string& text) {
   label->setText(QString::fromStdString(text));
@@ -75,6 +65,7 @@ void TOpenDovavOdDialog::ClearPreview() {
   zoomcombo_->setEnabled(false);
   playbutton_->setEnabled(false);
   view_->Blank();
+  ClearGrid();
 }
 
 void TOpenDovavOdDialog::DoSelectionChange() {
@@ -86,7 +77,10 @@ void TOpenDovavOdDialog::DoSelectionChange() {
     if (!name.empty() && fi.isFile()) {
       filesize_ = fi.size();
       if (previewcheck_->isChecked()) {
-        PreviewSingle(name);
+        if (PreviewPaneFor(name) == TIEPreviewPane::Thumbnails)
+          PreviewThumbnails(name);
+        else
+          PreviewSingle(name);
       } else {
         io_->Params().FileType = ftUnknown;
         io_->ParamsFromFile(name);
@@ -109,12 +103,12 @@ void TOpenDovavOdDialog::PreviewSingle(const std::string& name) {
   view_->SetBackground(clWhite);
   view_->Blank();
   view_->Repaint();
+  ClearGrid();
   playbutton_->setChecked(false);
-  // Multi-frame files (PreviewPaneFor) belong to the thumbnail grid; this build has none,
-  // so they show their first frame here.
   playbutton_->setEnabled(false);
   zoomcombo_->setEnabled(true);
   view_->SetVisible(true);
+  mview_->SetVisible(false);
   progressbar_->setParent(view_->Widget());
   progressbar_->setGeometry(0, 55, 127, 19);
   progressbar_->setValue(0);
@@ -154,6 +148,7 @@ void TOpenDovavOdDialog::PreviewSwitch() {
   view_->SetBackground(clWhite);
   view_->Blank();
   view_->SetZoom(100);
+  ClearGrid();
   previewbutton_->setEnabled(false);
   zoomcombo_->setEnabled(false);
 }
@@ -170,7 +165,10 @@ void TOpenDovavOdDialog::BigPreview() {
   layout->addWidget(big.Widget());
   big.SetCursor(crDefault);
   big.SetMouseInteract(IEMI(miZoom) | IEMI(miScroll));
-  if (view_->Visible()) big.Assign(view_.get());
+  if (view_->Visible())
+    big.Assign(view_.get());
+  else if (TBitmap* frame = mview_->Visible() ? mview_->GetBitmap() : nullptr)
+    big.Assign(frame);
   big.SetBackground(clWhite);
   big.SetBackgroundStyle(iebsSolid);
   big.SetCenter(true);

@@ -2,6 +2,7 @@
 #include "image/ie_bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,21 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
+#include "platform/memory_advice.h"
 #include "platform/system_info.h"
 
 namespace {
 
-uint64_t g_max_image_bytes = uint64_t{16} << 30;
+// Generous for real pictures (a 4 GiB image is about 1.4 gigapixels at 24 bits), yet never
+// more than the machine holds, so a lying header cannot push the system into swap.
+uint64_t DefaultMaxImageBytes() {
+  constexpr uint64_t kDefault = uint64_t{4} << 30;
+  const uint64_t physical = TotalPhysicalMemory();
+  return physical != 0 && physical < kDefault ? physical : kDefault;
+}
+
+// Read by background I/O threads while the application may set it.
+std::atomic<uint64_t> g_max_image_bytes{DefaultMaxImageBytes()};
 
 TPixelFormat ToolkitFormat(TIEBitmapFormat f) {
   switch (f) {
@@ -25,8 +36,8 @@ TPixelFormat ToolkitFormat(TIEBitmapFormat f) {
 
 }  // namespace
 
-uint64_t IEMaxImageBytes() { return g_max_image_bytes; }
-void SetIEMaxImageBytes(uint64_t bytes) { g_max_image_bytes = bytes; }
+uint64_t IEMaxImageBytes() { return g_max_image_bytes.load(std::memory_order_relaxed); }
+void SetIEMaxImageBytes(uint64_t bytes) { g_max_image_bytes.store(bytes, std::memory_order_relaxed); }
 
 uint32_t TIEBitmap::DefaultMappingThreshold() {
   const uint64_t avail = AvailablePhysicalMemory();
@@ -125,7 +136,7 @@ void TIEBitmap::AllocateStorage() {
     width_ = height_ = 0;
     rowlen_ = 0;
   };
-  if (rowlen <= 0 || rowlen > INT_MAX || total > g_max_image_bytes) return fail();
+  if (rowlen <= 0 || rowlen > INT_MAX || total > IEMaxImageBytes()) return fail();
 
   if (format_ == ibf8Palette) {
     palette_.reset(new TIERGB[256]());
@@ -176,6 +187,7 @@ void TIEBitmap::AllocateStorage() {
     // calloc: large blocks come from the OS as lazily zeroed pages, so clearing is free.
     memory_ = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
     if (memory_ != nullptr) {
+      AdviseHugePages(memory_, static_cast<size_t>(total));
       storage_ = ibsMemory;
       return;
     }

@@ -125,6 +125,8 @@ class TIEBitmap : public TIEBaseBitmap {
   std::vector<uint8_t> spare_row_;
 };
 
-// The process-wide cap on one image's bytes: the last fence against absurd sizes.
+// The process-wide cap on one decoded image's bytes, checked before any pixel buffer is
+// made: the last fence against absurd sizes. The default is 4 GiB, or the machine's physical
+// memory when that is less; the application (and zxtool --max-memory) may change it.
 uint64_t IEMaxImageBytes();
 void SetIEMaxImageBytes(uint64_t bytes);

@@ -7,7 +7,7 @@
 #include "image/ie_mask.h"
 #include "io/image_io.h"
 #include "resample/resample.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "io/image_io.h"
 #include "io/io_params.h"
 #include "platform/bitmap.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 void IEApplyAttachedDefaults(ZIzaraRuDO* owner, TIOParamsVals& params) {
   if (owner == nullptr) return;

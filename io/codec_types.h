@@ -61,9 +61,10 @@ using TTiffLzwDecompressFunc = const uint8_t* (*)(const uint8_t* input, int64_t 
 using TTiffLzwCompressFunc = void (*)(const uint8_t* row, int rowBytes, TStream& stream, void** stateRef);
 // GIF image data from the stream position (code-size byte, sub-blocks, terminator) into
 // width * height indices in display order, undoing interlacing when asked; leaves the stream
-// after the image data.
-using TGifLzwDecompressFunc = void (*)(TStream& stream, int height, int width, uint8_t* indices,
-                                       bool interlaced);
+// after the image data. Answers how many indices it stored: fewer than width * height means
+// the data ended early or was damaged.
+using TGifLzwDecompressFunc = int64_t (*)(TStream& stream, int height, int width, uint8_t* indices,
+                                          bool interlaced);
 // Writes the GIF image data (code-size byte, sub-blocks, terminator) for width * height indices
 // given in display order, interlacing the rows when asked.
 using TGifLzwCompressFunc = void (*)(TStream& stream, int height, int width, int bitsPerPixel,

@@ -20,8 +20,8 @@ bool IsTGA(const std::string& e) {
 TIEFileType IELoaderForExtension(const std::string& fileName) {
   const std::string e = IELowerExtension(fileName);
   if (e == ".jpg" || e == ".jpeg" || e == ".jpe") return ftJPEG;
-  if (e == ".jp2") return ftJP2;
-  if (e == ".j2k" || e == ".jpc" || e == ".j2c") return ftJ2K;
+  if (e == ".jp2" || e == ".jpf" || e == ".jph") return ftJP2;
+  if (e == ".j2k" || e == ".jpc" || e == ".j2c" || e == ".jhc") return ftJ2K;
   if (e == ".png") return ftPNG;
   if (e == ".tif" || e == ".tiff" || e == ".fax" || e == ".g3n" || e == ".g3f") return ftTIFF;
   if (e == ".pcx") return ftPCX;
@@ -31,7 +31,7 @@ TIEFileType IELoaderForExtension(const std::string& fileName) {
   if (e == ".cur") return ftCUR;
   if (e == ".ico") return ftICO;
   if (IsTGA(e)) return ftTGA;
-  if (e == ".pxm" || e == ".ppm" || e == ".pgm" || e == ".pbm") return ftPXM;
+  if (e == ".pxm" || e == ".ppm" || e == ".pgm" || e == ".pbm" || e == ".pnm") return ftPXM;
   return ftUnknown;
 }
 

@@ -38,9 +38,9 @@ constexpr Builtin kBuiltins[] = {
     {ftWMF, "Windows Metafile", "WMF", false},
     {ftEMF, "Enhanced Windows Metafile", "EMF", false},
     {ftTGA, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", true},
-    {ftPXM, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM", true},
-    {ftJP2, "JPEG2000", "JP2", true},
-    {ftJ2K, "JPEG2000 Code Stream", "J2K;JPC;J2C", true},
+    {ftPXM, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM;PNM", true},
+    {ftJP2, "JPEG2000", "JP2;JPF;JPH", true},
+    {ftJ2K, "JPEG2000 Code Stream", "J2K;JPC;J2C;JHC", true},
 };
 
 using EntryList = std::vector<std::unique_ptr<TIEFormatEntry>>;

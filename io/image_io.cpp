@@ -7,7 +7,7 @@
 #include "image/ie_mask.h"
 #include "io/io_thread.h"
 #include "platform/bitmap.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 ZIzaraRuDO::ZIzaraRuDO(TComponent* owner)
     : TComponent(owner),

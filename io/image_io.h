@@ -25,6 +25,7 @@ class TIEBitmap;
 class TIEMask;
 class TIEView;
 class TStream;
+class TReplaceFileStream;
 class TIEIOThread;
 class TPrinter;
 
@@ -239,6 +240,7 @@ class ZIzaraRuDO : public TComponent {
   int LoadByType(TIEFileType type, const std::string* fileName, TStream* stream, int metaW = -1, int metaH = -1);
   void ParamsCore(TStream& stream, TIEFileType type);
   void RunSave(const SaveSpec& spec, const std::string* fileName, TStream* stream);
+  void CommitSaved(TReplaceFileStream& file);
   void SaveCore(const SaveSpec& spec, TStream& stream);
   bool HandOffToThread(int kind, std::function<void()> call);
   void RegistryLoad(const std::string& FileName, int32_t type);

@@ -11,7 +11,7 @@
 #include "io/io_thread.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 // Each loader first offers its work to a background thread (stand-alone bitmaps in AsyncMode).
 #define ZX_FILE_LOADER(Name, Type)                                                              \
@@ -103,7 +103,16 @@ void ZIzaraRuDO::LoadFromFile(const std::string& FileName) {
   if (iebitmap_ == nullptr || FileName.empty()) return;
   const TIEFileType t = IELoaderForExtension(FileName);
   if (t != ftUnknown) {
+    // The retry below needs the first attempt's outcome: run both on one background thread.
+    if (HandOffToThread(TIEIOThread::kFileProc, [this, FileName] { LoadFromFile(FileName); })) return;
     LoadFileOfType(*this, t, FileName);
+    // Files often carry the wrong extension (a PNG saved as .jpg): when the extension's reader
+    // refuses the file and its content is another format, that format's reader loads it.
+    if (aborting_) {
+      const TIEFileType content = FindFileFormat(FileName, false);
+      if (content != ftUnknown && content != t && !(t == ftWMF && content == ftEMF))
+        LoadFileOfType(*this, content, FileName);
+    }
     return;
   }
   params_->FileName.clear();
@@ -200,9 +209,11 @@ void ZIzaraRuDO::ApplyJpegMetadata() {
   const int iptc = m.IndexOf(237);
   if (iptc >= 0) params_->IPTC.ReadBlock(m.MarkerData(iptc), static_cast<size_t>(m.MarkerLength(iptc)));
   const int exif = m.IndexOf(225);
+  // EXIF decides the resolution when the JFIF header gave none (unit 0) or a placeholder 1 x 1.
+  const bool noJfifDpi = params_->JpegDensityUnit == 0 || (params_->DpiX == 1 && params_->DpiY == 1);
   if (exif >= 0 && IEExifBlockReader != nullptr &&
-      IEExifBlockReader(m.MarkerData(exif), m.MarkerLength(exif), *params_) && params_->DpiX == 1 &&
-      params_->DpiY == 1) {
+      IEExifBlockReader(m.MarkerData(exif), m.MarkerLength(exif), *params_) && noJfifDpi &&
+      params_->ExifXResolution > 0 && params_->ExifYResolution > 0) {
     const double f = params_->ExifResolutionUnit == 3 ? 2.54 : 1.0;
     params_->DpiX = static_cast<int32_t>(std::trunc(params_->ExifXResolution * f));
     params_->DpiY = static_cast<int32_t>(std::trunc(params_->ExifYResolution * f));
@@ -317,7 +328,13 @@ TIEFileType ZIzaraRuDO::FindStreamFormat(TStream& Stream) {
     if (size > 12 && LeadingText(b, n, 5) == "TIFF") return ftTIFF;
     if (size > 8 && n >= 2 && ((b[0] == 'I' && b[1] == 'I') || (b[0] == 'M' && b[1] == 'M'))) return ftTIFF;
     if (size > 8 && probe(ftPNG)) return ftPNG;
+    // Metafiles: the placeable key, the standard header and the EMF signature are strong.
+    if (probe(ftEMF)) return ftEMF;
+    if (probe(ftWMF)) return ftWMF;
     for (TIEFileType t : {ftICO, ftCUR, ftTGA, ftPXM, ftJPEG, ftJP2, ftJ2K})
+      if (probe(t)) return t;
+    // Metafiles last: their signatures are the weakest.
+    for (TIEFileType t : {ftWMF, ftEMF})
       if (probe(t)) return t;
   } catch (...) {
     restore();  // a probe that raises ends the search with what was found so far

@@ -12,7 +12,7 @@
 #include "io/stream_header.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 enum THeaderKind : uint8_t { hdrNone, hdrTIFF, hdrPCX, hdrJFIF };
 
@@ -42,7 +42,7 @@ static ZIzaraRuDO::LoadSpec SpecFor(TIEFileType t) {
     case ftGIF: return {ftGIF, true, true, false, hdrNone};
     case ftJPEG: return {ftJPEG, false, true, true, hdrJFIF};
     case ftPCX: return {ftPCX, false, true, true, hdrPCX};
-    case ftBMP: return {ftBMP, false, true, false, hdrNone};
+    case ftBMP: return {ftBMP, true, true, false, hdrNone};
     case ftICO: return {ftICO, true, true, false, hdrNone};
     case ftCUR: return {ftCUR, true, true, false, hdrNone};
     case ftPNG: return {ftPNG, true, true, true, hdrNone};

@@ -6,7 +6,7 @@
 #include "io/image_io.h"
 #include "io/io_thread.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 TIEBuiltinReader IEMetafileImporter = nullptr;
 

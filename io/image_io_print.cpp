@@ -12,7 +12,7 @@
 #include "platform/printer.h"
 #include "platform/rounding.h"
 #include "platform/system_info.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include "io/io_thread.h"
 #include "io/stream_header.h"
 #include "platform/errors.h"
+#include "platform/replace_file_stream.h"
 #include "platform/stream.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 struct ZIzaraRuDO::SaveSpec {
   TIEFileType type;
@@ -71,8 +72,9 @@ void ZIzaraRuDO::RunSave(const SaveSpec& spec, const std::string* fileName, TStr
       return;
     }
     PrepareBitmapForSave();
-    std::unique_ptr<TFileStream> file;
-    if (fileName != nullptr) file = std::make_unique<TFileStream>(*fileName, fmCreate);
+    // A file appears under its name only once the writer succeeded (see CommitSaved).
+    std::unique_ptr<TReplaceFileStream> file;
+    if (fileName != nullptr) file = std::make_unique<TReplaceFileStream>(*fileName);
     TStream& s = file ? *file : *stream;
 
     std::unique_ptr<TIEMask> temp_mask;
@@ -116,7 +118,13 @@ void ZIzaraRuDO::RunSave(const SaveSpec& spec, const std::string* fileName, TStr
       throw;
     }
     complete_header(aborting_);
+    if (file) CommitSaved(*file);
   });
+}
+
+// A failed or cancelled save leaves no partial file, and an existing file keeps its contents.
+void ZIzaraRuDO::CommitSaved(TReplaceFileStream& file) {
+  if (!aborting_) file.Commit();
 }
 
 void ZIzaraRuDO::SaveToFile(const std::string& FileName) {
@@ -145,11 +153,12 @@ void ZIzaraRuDO::SaveToFile(const std::string& FileName) {
   if (HandOffToThread(TIEIOThread::kFileProc, [this, FileName] { SaveToFile(FileName); })) return;
   Operate([&](TProgressRec& rec) {
     if (iebitmap_ != nullptr) {
-      TFileStream fs(FileName, fmCreate);
+      TReplaceFileStream fs(FileName);
       PrepareBitmapForSave();
       params_->FileName = FileName;
       params_->FileType = static_cast<TIEFileType>(e->FileType);
       e->Writer(fs, *iebitmap_, *params_, rec);
+      CommitSaved(fs);
     }
   });
 }

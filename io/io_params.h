@@ -27,7 +27,8 @@ enum TIETiffCompression : uint8_t {
   ioTiffOldJPEG,
   ioTiffJPEG,
   ioTiffPackBits,
-  ioTiffOther
+  ioTiffOther,
+  ioTiffDeflate  // Deflate (zlib, tag value 8), after the original values so their ordinals stay
 };
 enum TIETiffPhotometric : uint8_t {
   ioTiffWhiteIsZero,
@@ -171,6 +172,8 @@ struct TIOParamsFields : TIEExifFields {
   int32_t JpegWarningCode = 0;
   int32_t JpegOriginalWidth = 0;
   int32_t JpegOriginalHeight = 0;
+  // JFIF density unit of the file read: 0 (densities are only an aspect ratio), 1 inch, 2 cm.
+  int32_t JpegDensityUnit = 0;
 
   // JPEG 2000.
   TIEJ2kColorSpace J2kColorSpace = ioJ2kRGB;

@@ -14,6 +14,7 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap_qimage.h"
 #include "platform/canvas_stretch.h"
+#include "platform/gui_app.h"
 #include "platform/system_info.h"
 
 namespace {
@@ -303,6 +304,7 @@ void TCanvas::ArcShape(TArcKind kind, int x1, int y1, int x2, int y2, int x3, in
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
+  if (!GuiApplicationExists()) return;
   TCanvasPainter cp(*this);
   if (!cp.Ok()) return;
   cp.UseFont();
@@ -314,12 +316,15 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 int TCanvas::TextWidth(const std::string& text) {
+  if (!GuiApplicationExists()) return 0;
   return QFontMetrics(MetricsFont(font_)).horizontalAdvance(QString::fromStdString(text));
 }
 
-int TCanvas::TextHeight(const std::string&) { return QFontMetrics(MetricsFont(font_)).height(); }
+int TCanvas::TextHeight(const std::string&) {
+  return GuiApplicationExists() ? QFontMetrics(MetricsFont(font_)).height() : 0;
+}
 
-int TCanvas::TextAscent() { return QFontMetrics(MetricsFont(font_)).ascent(); }
+int TCanvas::TextAscent() { return GuiApplicationExists() ? QFontMetrics(MetricsFont(font_)).ascent() : 0; }
 
 void TCanvas::SetPixel(int x, int y, TColor c) {
   TCanvasPainter cp(*this);

@@ -97,6 +97,8 @@ class TCanvas {
   // Part of the ellipse in the box, counter-clockwise from the radial through (x3, y3) to the
   // radial through (x4, y4).
   void ArcShape(TArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // Text needs a GUI application object (GuiApplicationExists); without one nothing is drawn
+  // and the metrics answer 0.
   void TextOut(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);

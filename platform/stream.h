@@ -48,6 +48,11 @@ class TFileStream : public TStream {
   void SetSize(int64_t size) override;
   const std::string& FileName() const { return path_; }
 
+ protected:
+  // Adopts an open descriptor (closed by the destructor).
+  TFileStream(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  int Handle() const { return fd_; }
+
  private:
   int fd_ = -1;
   std::string path_;

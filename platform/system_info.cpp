@@ -31,6 +31,13 @@ uint64_t AvailablePhysicalMemory() {
   return static_cast<uint64_t>(si.freeram) * si.mem_unit;
 }
 
+uint64_t TotalPhysicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
+}
+
 void SetLibraryTempPath(const std::string& path) { g_temp_path = path; }
 const std::string& LibraryTempPath() { return g_temp_path; }
 

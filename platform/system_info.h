@@ -5,6 +5,8 @@
 
 // Physical memory the system reports available, in bytes (0 when unknown).
 uint64_t AvailablePhysicalMemory();
+// Physical memory installed in the machine, in bytes (0 when unknown).
+uint64_t TotalPhysicalMemory();
 
 // The library's temporary directory setting (empty by default: the system's, $TMPDIR or /tmp).
 void SetLibraryTempPath(const std::string& path);

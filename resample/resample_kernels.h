@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/target_clones.h"
 #include "resample/resample.h"
 
 // Kernel value and radius of the filters rfTriangle..rfLinear (0 for any other filter).
@@ -12,13 +13,8 @@ bool HasResampleKernel(TResampleFilter filter);
 // Nearest integer, halves to the even neighbour.
 double RoundEven(double x);
 
-// Hot loops are compiled for AVX-512, AVX2 and the baseline, and picked at run time. Not
-// under the thread sanitizer: its runtime is not ready when the loader runs the resolvers.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define ZX_RESAMPLE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define ZX_RESAMPLE_CLONES
-#endif
+// Hot loops are compiled for AVX-512, AVX2 and the baseline, and picked at run time.
+#define ZX_RESAMPLE_CLONES ZX_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 
 // Truncating division of a sum by a fixed divisor, done with a multiply when that is exact.
 // Answers 0 for a quotient below 0 and 255 above 255, as the resize members clamp.

@@ -10,6 +10,8 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils xvfb xauth xdotool openbox x11-apps imagemagick
   libtiff-tools libjpeg-turbo-progs libopenjp2-tools netpbm python3-pil imagemagick
+  libtiff-dev
+  libuemf-dev emf2svg libwmf-bin librsvg2-bin fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   desktop-file-utils appstream librsvg2-bin
 )
 missing=()

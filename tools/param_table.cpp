@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "io/io_params.h"
+#include "tools/param_text.h"
 
 namespace {
 
@@ -76,8 +77,23 @@ bool FromText(T& v, const std::string& t) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     v = t;
     return true;
-  } else {
-    return false;  // lists and colours are not set from the command line
+  } else if constexpr (std::is_same_v<T, TIERGB>) {
+    return ParseColourText(t, v);
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    // Plain text is one entry; a bracketed list gives several.
+    if (t.empty() || t.front() != '[') {
+      v = {t};
+      return true;
+    }
+    return ParseListText(t, v);
+  } else {  // fixed-size arrays of numbers: exactly as many items as the array holds
+    std::vector<std::string> items;
+    if (!ParseListText(t, items) || items.size() != v.size()) return false;
+    T parsed = v;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!FromText(parsed[i], items[i])) return false;
+    v = parsed;
+    return true;
   }
 }
 

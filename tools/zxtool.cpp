@@ -2,11 +2,15 @@
 //   zxtool info FILE            parameters as one JSON object
 //   zxtool convert IN OUT       load, then save by OUT's extension
 //   zxtool dump IN OUT.pam      decoded pixels as PAM (RGB, or RGB_ALPHA with an alpha mask)
-// Options: --index N (page, frame or icon to read), --set Name=Value (any parameter).
+// Options: --index N (page, frame or icon to read), --set Name=Value (any parameter),
+// --max-memory N[K|M|G] (the largest decoded image, IEMaxImageBytes).
 // Exit status: 0 success, 1 the library set Aborting, 2 bad usage or an unreadable file.
+// A failed command leaves no output file behind.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -16,21 +20,57 @@
 #include "codecs/install_codecs.h"
 #include "codecs/lzw/lzw_install.h"
 #include "image/ie_bitmap.h"
+#include "io/extension_table.h"
 #include "io/image_io.h"
 #include "platform/errors.h"
+#include "platform/gui_app.h"
+#include "tools/pam_writer.h"
 #include "tools/param_table.h"
+#include "tools/zxtool_frames.h"
 
 namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "zxtool: " << why << "\n"
-            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n";
+            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n"
+            << "       [--max-memory N[K|M|G]]\n";
   return 2;
 }
 
 int Fail(const std::string& what, const ZIzaraRuDO& io) {
   std::cerr << "zxtool: " << what << (io.AbortReason().empty() ? "" : ": " + io.AbortReason()) << "\n";
   return 1;
+}
+
+// A byte count with an optional binary suffix; 0 when it is not one.
+uint64_t ParseBytes(const std::string& v) {
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+  if (v.empty() || v[0] == '-' || end == v.c_str() || n == 0) return 0;
+  int shift = 0;
+  const std::string suffix = end;
+  if (suffix == "K" || suffix == "k") shift = 10;
+  else if (suffix == "M" || suffix == "m") shift = 20;
+  else if (suffix == "G" || suffix == "g") shift = 30;
+  else if (!suffix.empty()) return 0;
+  if (n > (UINT64_MAX >> shift)) return 0;
+  return static_cast<uint64_t>(n) << shift;
+}
+
+// A colour as "#RRGGBB" or as a number (a colour value as the library stores it).
+bool ParseColor(const std::string& v, TColor& out) {
+  char* end = nullptr;
+  if (v.size() == 7 && v[0] == '#') {
+    const unsigned long rgb = std::strtoul(v.c_str() + 1, &end, 16);
+    if (*end != '\0') return false;
+    out = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+    return true;
+  }
+  if (v.empty()) return false;
+  const long long n = std::strtoll(v.c_str(), &end, 0);
+  if (*end != '\0' || n < 0 || n > 0xFFFFFFFF) return false;
+  out = static_cast<TColor>(n);
+  return true;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -42,44 +82,46 @@ void AppendFields(std::string& out, const std::vector<TParamField>& fields, cons
   for (const TParamField& f : fields) out += ",\"" + std::string(f.Name) + "\":" + f.Json(p);
 }
 
+
 int Info(ZIzaraRuDO& io, const std::string& file) {
-  io.ParamsFromFile(file);
+  const bool video = IsVideoName(file);
+  TFramesRead frames;
+  // A video has no parameters of its own: its first frame's stand for it.
+  if (IsMultiFrameName(file)) ReadFrames(file, frames, video ? &io.Params() : nullptr, -1, nullptr);
+  if (!video) {
+    // The content decides, as for loading; the extension only when the content says nothing.
+    TIEFileType type = io.FindFileFormat(file, false);
+    if (type == ftUnknown) type = IELoaderForExtension(file);
+    io.ParamsFromFileFormat(file, type);
+  }
   TIOParamsVals& p = io.Params();
   std::string out = "{\"FileName\":" + JsonString(file);
   AppendFields(out, CommonParamFields(), p);
   AppendFields(out, FormatParamFields(p.FileType), p);
   if (p.ExifHasData) AppendFields(out, ExifParamFields(), p);
-  out += ",\"FormatDescription\":" + JsonString(p.FormatDescription());
-  const bool failed = io.Aborting() || p.FileType == ftUnknown;
+  out += ",\"FormatDescription\":" + JsonString(video ? std::string() : p.FormatDescription());
+  if (IsMultiFrameName(file)) out += ",\"Frames\":" + FramesJson(frames.Frames);
+  const bool failed = video ? frames.Aborting || frames.Frames.empty() : io.Aborting() || p.FileType == ftUnknown;
   out += std::string(",\"Aborting\":") + (failed ? "true" : "false") + "}";
   std::cout << out << "\n";
+  if (video && failed) {
+    std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
+    return 1;
+  }
   return failed ? Fail("cannot read " + file, io) : 0;
 }
 
-bool WritePam(TIEBitmap& b, const std::string& path) {
-  std::ofstream f(path, std::ios::binary);
-  if (!f) return false;
-  // A mask known to be fully opaque (readers of formats with transparency always make one)
-  // is no alpha worth writing.
-  TIEBitmap* alpha = b.HasAlphaChannel() && !b.AlphaChannel()->AllMaximum() ? b.AlphaChannel() : nullptr;
-  const int w = b.Width(), h = b.Height(), depth = alpha ? 4 : 3;
-  f << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH " << depth << "\nMAXVAL 255\nTUPLTYPE "
-    << (alpha ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
-  std::vector<uint8_t> row(static_cast<size_t>(w) * depth);
-  std::vector<uint8_t> arow(static_cast<size_t>(w));
-  for (int y = 0; y < h; ++y) {
-    if (alpha != nullptr) std::memcpy(arow.data(), alpha->ScanLine(y), arow.size());
-    for (int x = 0; x < w; ++x) {
-      const TIERGB c = b.GetPixelRGB(x, y);
-      uint8_t* px = row.data() + static_cast<size_t>(x) * depth;
-      px[0] = c.r;
-      px[1] = c.g;
-      px[2] = c.b;
-      if (alpha != nullptr) px[3] = arow[x];
-    }
-    f.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+// A video's frame N (the first without --index) as PAM.
+int DumpVideoFrame(const std::string& file, int index, const std::string& pam) {
+  TFramesRead frames;
+  TIEBitmap frame;
+  const bool got = ReadFrames(file, frames, nullptr, index < 0 ? 0 : index, &frame);
+  if (got && !WritePam(frame, pam)) return Usage("cannot write " + pam);
+  if (!got || frames.Aborting) {
+    std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
+    return 1;
   }
-  return static_cast<bool>(f);
+  return 0;
 }
 
 }  // namespace
@@ -90,7 +132,7 @@ int main(int argc, char** argv) {
   int index = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--index" || a == "--set") {
+    if (a == "--index" || a == "--set" || a == "--max-memory") {
       if (i + 1 >= argc) return Usage(a + " needs a value");
       const std::string v = argv[++i];
       if (a == "--index") {
@@ -98,6 +140,10 @@ int main(int argc, char** argv) {
         const long n = std::strtol(v.c_str(), &end, 10);
         if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return Usage("bad --index " + v);
         index = static_cast<int>(n);
+      } else if (a == "--max-memory") {
+        const uint64_t bytes = ParseBytes(v);
+        if (bytes == 0) return Usage("bad --max-memory " + v);
+        SetIEMaxImageBytes(bytes);
       } else {
         const size_t eq = v.find('=');
         if (eq == std::string::npos || eq == 0) return Usage("--set wants Name=Value");
@@ -115,23 +161,34 @@ int main(int argc, char** argv) {
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
 
+  // Metafile text needs fonts, and fonts need an application object, display or not.
+  THeadlessApplication app;
   IEInstallLzwCoders();  // before the parameters are made: they copy the default slots
   IEInstallCodecs();
   ZIzaraRuDO io;
   TIEBitmap standalone;  // a stand-alone target keeps an alpha mask that comes with the image
   io.SetAttachedIEBitmap(&standalone);
+  // Metafiles are played over white, as every viewer shows them.
+  io.SetBackground(clWhite);
   TIOParamsVals& p = io.Params();
   if (index >= 0) p.TiffPageIndex = p.GifImageIndex = p.IcoImageIndex = p.CurImageIndex = index;
   // Settings apply before reading (scales, indices) and again before writing, since a load
   // replaces its format's group with what the file says.
   auto apply_sets = [&]() -> bool {
     for (const auto& [name, value] : sets) {
+      if (name == "Background") continue;  // the component's own setting, applied once
       const TParamField* f = FindParamField(name);
       if (f == nullptr || !f->Set(p, value)) return false;
     }
     return true;
   };
   for (const auto& [name, value] : sets) {
+    if (name == "Background") {
+      TColor c = clWhite;
+      if (!ParseColor(value, c)) return Usage("bad value for Background: " + value);
+      io.SetBackground(c);
+      continue;
+    }
     const TParamField* f = FindParamField(name);
     if (f == nullptr) return Usage("unknown parameter " + name);
     if (!f->Set(p, value)) return Usage("bad value for " + name + ": " + value);
@@ -139,14 +196,15 @@ int main(int argc, char** argv) {
 
   try {
     if (cmd == "info") return Info(io, pos[1]);
+    if (cmd == "dump" && IsVideoName(pos[1])) return DumpVideoFrame(pos[1], index, pos[2]);
     io.LoadFromFile(pos[1]);
-    if (io.Aborting()) {
-      if (cmd == "dump" && standalone.HasStorage()) WritePam(standalone, pos[2]);  // what was decoded
-      return Fail("cannot read " + pos[1], io);
-    }
+    // A partly decoded image is a failure too: nothing is written.
+    if (io.Aborting()) return Fail("cannot read " + pos[1], io);
+    if (!standalone.HasStorage()) return Fail("no image in " + pos[1], io);
     if (cmd == "dump") {
-      if (!WritePam(standalone, pos[2])) return Usage("cannot write " + pos[2]);
-      return 0;
+      if (WritePam(standalone, pos[2])) return 0;
+      std::remove(pos[2].c_str());
+      return Usage("cannot write " + pos[2]);
     }
     apply_sets();
     io.SaveToFile(pos[2]);

@@ -182,6 +182,20 @@ void VOviroZuZadi::Assign(TBitmap* source) {
   ImageChanged();
 }
 
+void VOviroZuZadi::SwapPicture(std::unique_ptr<TBitmap>& bitmap, std::unique_ptr<TIEMask>& alpha) {
+  if (!bitmap) return;  // the view always has a bitmap
+  // The renderers draw 24-bit and 1-bit pictures: other depths are converted, as Assign does.
+  if (bitmap->PixelFormat() != pf24bit && bitmap->PixelFormat() != pf1bit) bitmap->SetPixelFormat(pf24bit);
+  std::swap(bitmap_, bitmap);
+  std::swap(alpha_, alpha);
+  ResetSelection();
+  // The I/O component wraps the bitmap object itself: it is attached again to the new one.
+  NotifyBitmapReplaced();
+  if (io_) io_->SetAttachedDovavOd(this);
+  Update();
+  ImageChanged();
+}
+
 ZIzaraRuDO& VOviroZuZadi::ImageIO() {
   if (!io_) {
     io_ = std::make_unique<ZIzaraRuDO>(nullptr);

@@ -9,7 +9,7 @@
 
 #include "platform/timer.h"
 #include "resample/resample.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 #include "view/view_background.h"
 #include "view/view_geometry.h"
 #include "view/view_input_rules.h"
@@ -96,6 +96,13 @@ class VOviroZuZadi : public TIEView {
   void Assign(const VOviroZuZadi* source);
   void Assign(TBitmap* source);
   ZIzaraRuDO& ImageIO();
+  // Exchanges the picture and its alpha channel with the caller's (no pixel is copied), so
+  // that a load can go into a fresh bitmap and the old picture come back if it fails. A
+  // bitmap of another depth than 24 or 1 bits is converted to 24 bits first.
+  void SwapPicture(std::unique_ptr<TBitmap>& bitmap, std::unique_ptr<TIEMask>& alpha);
+  // Turns the picture and its alpha channel by an orientation code (TIEOrientation: 2..8,
+  // others do nothing); false when there was no memory for the turned picture.
+  bool Orient(int orientation);
 
   // ---- painting
   // Renders the stale back buffer and copies rect of it to the window (while painting).
@@ -229,7 +236,8 @@ class VOviroZuZadi : public TIEView {
   void MouseZoom(bool zoomIn, int x, int y);
   // The renderers on the back buffer or any 24-bit target.
   void RenderGeneral(const TIEPixelTarget& target);
-  void RenderFiltered(const TIEPixelTarget& target);
+  // blend: the picture goes over what the target holds through its alpha channel.
+  void RenderFiltered(const TIEPixelTarget& target, bool blend);
   void DrawPixelGrid(const TIEPixelTarget& target);
   void Tick();
 

@@ -138,21 +138,32 @@ void VOviroZuZadi::RenderGeneral(const TIEPixelTarget& target) {
                      image.Bottom, cw, ch, Background());
     }
   }
+  // Transparent pixels show the background drawn under the whole picture.
+  const bool blend = enablealpha_ && alpha_ != nullptr && !alpha_->AllMaximum() && alpha_->Width() == W &&
+                     alpha_->Height() == H && alpha_->BitCount() == 8;
+  if (blend) {
+    TIEPixelTarget under = target;
+    under.clip = Intersect(target.clip, TRect{L, T, L + DW, T + DH});
+    if (!under.clip.IsEmpty())
+      DrawBackground(under, backgroundstyle_, chessboardsize_, chessboardbrush_, L, T, L + DW, T + DH, cw, ch,
+                     Background());
+  }
   const bool plain = zoomfilter_ == rfNone || delay_ >= 1 || g_.zoom == 100 || W <= 1 || H <= 1 || g_.srcW <= 3 ||
                      g_.srcH <= 3;
   if (plain) {
     // Without alpha a repeated source row gives the same target row whatever lies below.
     TIENearestJob job{L, T, DW, DH, g_.srcX, g_.srcY, g_.srcW, g_.srcH};
-    job.rowReuse = true;
+    job.rowReuse = !blend;
+    job.alpha = blend ? alpha_.get() : nullptr;
     IERenderNearest(target, *bitmap_, job);
   } else {
-    RenderFiltered(target);
+    RenderFiltered(target, blend);
   }
   DrawFilledSelection(target);
   if (showpixelgrid_ && g_.zoom >= 400) DrawPixelGrid(target);
 }
 
-void VOviroZuZadi::RenderFiltered(const TIEPixelTarget& target) {
+void VOviroZuZadi::RenderFiltered(const TIEPixelTarget& target, bool blend) {
   const int L = g_.imageLeft, T = g_.imageTop, DW = g_.destW, DH = g_.destH;
   const int W = bitmap_->Width(), H = bitmap_->Height();
   // The visible source rectangle, kept inside the bitmap.
@@ -162,10 +173,10 @@ void VOviroZuZadi::RenderFiltered(const TIEPixelTarget& target) {
   const bool mono = bitmap_->PixelFormat() == pf1bit;
   // A colour picture resamples straight into the target when its rectangle lies inside the clip.
   const TRect dest{L, T, L + DW, T + DH};
-  if (!mono && IEClipped(target, dest) == dest &&
+  if (!mono && !blend && IEClipped(target, dest) == dest &&
       ResampleColorRect(*bitmap_, sx, sy, sw, sh, target.rows + T, L, DW, DH, zoomfilter_))
     return;
-  if (g_.zoom > 100 || !mono) {
+  if (g_.zoom > 100 || !mono || blend) {
     TBitmap part;
     TBitmap* src = bitmap_.get();
     if (sx != 0 || sy != 0 || sw != W || sh != H) {
@@ -179,7 +190,23 @@ void VOviroZuZadi::RenderFiltered(const TIEPixelTarget& target) {
       ResampleBilevel(*src, out, zoomfilter_);
     else
       ResampleColor(*src, out, zoomfilter_);
-    IEBlit24(target, out, L, T);
+    if (!blend) {
+      IEBlit24(target, out, L, T);
+      return;
+    }
+    // The opacity goes through the same filter, as grey, so edges blend as smoothly as colour.
+    TBitmap opacity, opacityOut;
+    opacity.SetPixelFormat(pf24bit);
+    opacity.SetSize(sw, sh);
+    for (int y = 0; y < sh; ++y) {
+      const uint8_t* a = alpha_->ScanLine(sy + y) + sx;
+      uint8_t* d = opacity.ScanLine(y);
+      for (int x = 0; x < sw; ++x) d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = a[x];
+    }
+    opacityOut.SetPixelFormat(pf24bit);
+    opacityOut.SetSize(DW, DH);
+    ResampleColor(opacity, opacityOut, zoomfilter_);
+    IEBlendBlit24(target, out, opacityOut, L, T);
     return;
   }
   // A 1-bit picture below 100 percent: box reduction to grey of the bottom-up rows.

@@ -156,3 +156,19 @@ void IEBlit24(const TIEPixelTarget& t, const TBitmap& picture, int x, int y) {
   for (int row = k.Top; row < k.Bottom; ++row)
     std::memcpy(t.rows[row] + 3 * k.Left, picture.ScanLine(row - y) + 3 * (k.Left - x), bytes);
 }
+
+void IEBlendBlit24(const TIEPixelTarget& t, const TBitmap& picture, const TBitmap& alpha24, int x, int y) {
+  const TRect k = IEClipped(t, TRect{x, y, x + picture.Width(), y + picture.Height()});
+  if (k.IsEmpty() || picture.PixelFormat() != pf24bit || alpha24.PixelFormat() != pf24bit ||
+      alpha24.Width() != picture.Width() || alpha24.Height() != picture.Height())
+    return;
+  for (int row = k.Top; row < k.Bottom; ++row) {
+    uint8_t* d = t.rows[row] + 3 * k.Left;
+    const uint8_t* s = picture.ScanLine(row - y) + 3 * (k.Left - x);
+    const uint8_t* a = alpha24.ScanLine(row - y) + 3 * (k.Left - x);
+    for (int i = 0; i < 3 * k.Width(); i += 3) {
+      const int o = a[i];
+      for (int c = 0; c < 3; ++c) d[i + c] = static_cast<uint8_t>((s[i + c] * o + d[i + c] * (255 - o) + 127) / 255);
+    }
+  }
+}

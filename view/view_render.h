@@ -22,3 +22,7 @@ void IERenderNearest(const TIEPixelTarget& target, const TBitmap& source, const 
 
 // Copies a 24-bit picture one to one with its top-left corner at (x, y), inside the clip.
 void IEBlit24(const TIEPixelTarget& target, const TBitmap& picture, int x, int y);
+
+// Blends a 24-bit picture over the target at (x, y) through alpha24, a 24-bit picture of the
+// same size whose first channel is the opacity (the form the resamplers produce).
+void IEBlendBlit24(const TIEPixelTarget& target, const TBitmap& picture, const TBitmap& alpha24, int x, int y);

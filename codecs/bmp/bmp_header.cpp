@@ -20,6 +20,8 @@ uint32_t Get32(const uint8_t* p) {
 // the 40-byte header (and the OS/2 version 2 one, which has no such fields) is followed by them.
 bool MasksInsideHeader(uint32_t size) { return size >= 52 && size != kBmpOs2v2HeaderSize; }
 
+bool IsBitFields(uint32_t compression) { return compression == kBmpBitFields || compression == kBmpAlphaBitFields; }
+
 }  // namespace
 
 int BmpDpiFromPpm(int32_t ppm) { return static_cast<int>(std::nearbyint(ppm / 100.0 * 2.54)); }
@@ -79,15 +81,17 @@ bool ReadBmpHeader(TByteReader& in, TBmpHeader& h) {
     colorCount = Get32(b + 28);
     if (colorCount > 256) colorCount = 0;
     if (colorCount == 0 && h.bits <= 8) colorCount = 1u << h.bits;
-    if (h.compression == kBmpBitFields && MasksInsideHeader(h.headerSize)) {
+    if (IsBitFields(h.compression) && MasksInsideHeader(h.headerSize)) {
       for (int i = 0; i < 3; ++i) h.masks[i] = Get32(b + 36 + 4 * i);
       h.hasMasks = true;
+      if (h.headerSize >= 56) h.alphaMask = Get32(b + 48);
     }
   }
 
   // Masks that are not part of the header come right after it, before the colour table.
-  if (h.compression == kBmpBitFields && !h.hasMasks) {
+  if (IsBitFields(h.compression) && !h.hasMasks) {
     for (uint32_t& m : h.masks) m = in.U32LE();
+    if (h.compression == kBmpAlphaBitFields) h.alphaMask = in.U32LE();
     if (!in.Ok()) return false;
     h.hasMasks = true;
   }

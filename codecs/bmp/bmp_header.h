@@ -10,7 +10,9 @@
 class TByteReader;
 class TIOParamsVals;
 
-enum TBmpCompression : uint32_t { kBmpRgb = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitFields = 3 };
+enum TBmpCompression : uint32_t {
+  kBmpRgb = 0, kBmpRle8 = 1, kBmpRle4 = 2, kBmpBitFields = 3, kBmpAlphaBitFields = 6
+};
 
 // BmpHeaderKind values.
 enum : uint8_t { kBmpKindOther = 0, kBmpKindWin3 = 1, kBmpKindOs2v1 = 2, kBmpKindOs2v2 = 3 };
@@ -39,6 +41,7 @@ struct TBmpHeader {
   std::vector<TIERGB> colorMap;
   std::array<uint32_t, 3> masks{};  // red, green, blue; all zero when the file gave none
   bool hasMasks = false;
+  uint32_t alphaMask = 0;  // from a version 4/5 header or an alpha bit-field file; 0: none
   int64_t pixelPos = 0;    // stream position of the pixel data
 };
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-void Reader(TIEReadArgs& a) { ReadBMP(a.Stream, a.Bitmap, a.Length, a.ParamsOnly, a.Progress, a.Params); }
+void Reader(TIEReadArgs& a) { ReadBMP(a.Stream, a.Bitmap, a.Length, a.ParamsOnly, a.Progress, a.Params, a.Alpha); }
 void Writer(TIEWriteArgs& a) { WriteBMP(a.Stream, a.Bitmap, a.Params, a.Progress); }
 
 }  // namespace

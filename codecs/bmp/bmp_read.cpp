@@ -2,12 +2,15 @@
 #include <cstring>
 #include <vector>
 
+#include "codecs/bmp/bmp_bitfields.h"
 #include "codecs/bmp/bmp_codec.h"
 #include "codecs/bmp/bmp_header.h"
 #include "codecs/bmp/bmp_rle.h"
 #include "codecs/common/byte_reader.h"
 #include "codecs/common/size_check.h"
 #include "image/ie_bitmap.h"
+#include "image/ie_mask.h"
+#include "io/builtin_codecs.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
 
@@ -15,6 +18,8 @@ namespace {
 
 // One RLE pair (2 bytes) yields at most 255 pixels.
 constexpr int64_t kRleMaxRatio = 128;
+// An uncompressed file cut short is still shown when it holds at least this share of its pixels.
+constexpr int64_t kTruncatedMaxRatio = 64;
 
 const char* DecodeProblem(const TBmpHeader& h) {
   if (h.planes != 1) return "plane count is not 1";
@@ -32,13 +37,15 @@ const char* DecodeProblem(const TBmpHeader& h) {
       break;
     case 16:
     case 32:
-      if (h.compression != kBmpRgb && h.compression != kBmpBitFields) return "unsupported compression";
+      if (h.compression != kBmpRgb && h.compression != kBmpBitFields && h.compression != kBmpAlphaBitFields)
+        return "unsupported compression";
+      if (!TBmpBitFields(h).Valid()) return "bit-field mask is not contiguous";
       break;
     default: return "unsupported bit count";
   }
   // Run-length rows are bottom-up by definition.
   if (h.topDown && h.compression != kBmpRgb && h.compression != kBmpBitFields) return "top-down run-length data";
-  if (!ImageSizeAllowed(h.width, h.height)) return "image too large";
+  if (const char* why = ImageSizeProblem(h.width, h.height)) return why;
   return nullptr;
 }
 
@@ -49,67 +56,32 @@ void ReadRow(TByteReader& in, uint8_t* dst, size_t rowBytes, size_t packedBytes)
   if (got < packedBytes) in.Fail("pixel data ends early");
 }
 
-int MaskWidth(uint32_t m) {
-  if (m == 0) return 0;
-  while ((m & 1) == 0) m >>= 1;
-  int n = 0;
-  while (m & 1) {
-    ++n;
-    m >>= 1;
-  }
-  return n;
+// Two-entry tables of black and white (either order) stay bilevel; any other table is colour.
+bool BlackAndWhite(const std::vector<TIERGB>& map) {
+  const TIERGB black = CreateRGB(0, 0, 0), white = CreateRGB(255, 255, 255);
+  return map.size() == 2 && ((map[0] == black && map[1] == white) || (map[0] == white && map[1] == black));
 }
 
-// v shifted right by s (left when s is negative), kept to 8 bits.
-inline uint8_t ShiftTo8(uint32_t v, int s) {
-  if (s >= 32 || s <= -32) return 0;
-  return static_cast<uint8_t>(s >= 0 ? v >> s : v << -s);
-}
-
-// 16-bit pixels through masks: each field's top lies where the red, green, blue packing puts it.
-struct TRgb16 {
-  uint32_t rm, gm, bm;
-  int rs, gs, bs;
-  explicit TRgb16(const TBmpHeader& h) {
-    if (h.hasMasks) {
-      rm = h.masks[0];
-      gm = h.masks[1];
-      bm = h.masks[2];
-    } else {
-      rm = 0x7C00;
-      gm = 0x03E0;
-      bm = 0x001F;
-    }
-    const int r = MaskWidth(rm), g = MaskWidth(gm), b = MaskWidth(bm);
-    rs = r + g + b - 8;
-    gs = g + b - 8;
-    bs = b - 8;
-  }
-  void Row(const uint8_t* s, int width, uint8_t* d) const {
-    for (int x = 0; x < width; ++x, s += 2, d += 3) {
-      const uint32_t v = s[0] | (s[1] << 8);
-      d[0] = ShiftTo8(v & bm & 0xFF, bs);
-      d[1] = ShiftTo8(v & gm, gs);
-      d[2] = ShiftTo8(v & rm, rs);
-    }
-  }
-};
-
-void DecodeRows(TByteReader& in, const TBmpHeader& h, const TIERGB* pal, TIEBitmap& bmp, TProgressRec& progress) {
+// Decodes the uncompressed rows. alpha (may be null) receives the bit-field alpha; answers
+// whether any alpha value was not 0.
+bool DecodeRows(TByteReader& in, const TBmpHeader& h, const TIERGB* pal, bool bilevel, TIEBitmap& bmp, TIEMask* alpha,
+                TProgressRec& progress) {
   const int width = static_cast<int>(h.width);
   const int height = static_cast<int>(h.height);
   const auto rowBytes = static_cast<size_t>(PaddedRowBytes(width, h.bits, 4));
   const auto packed = static_cast<size_t>(PaddedRowBytes(width, h.bits, 1));
-  // A two-entry table of white then black: flip the bits so that 1 stays white.
-  const bool invert = h.bits == 1 && h.colorMap.size() == 2 && h.colorMap[0] == CreateRGB(255, 255, 255) &&
-                      h.colorMap[1] == CreateRGB(0, 0, 0);
-  const TRgb16 rgb16(h);
-  std::vector<uint8_t> buf(h.bits == 1 || h.bits == 24 ? 0 : rowBytes);
+  // A table of white then black: flip the bits so that 1 stays white.
+  const bool invert = bilevel && h.colorMap[0] == CreateRGB(255, 255, 255);
+  const TBmpBitFields fields(h);
+  const bool direct = bilevel || h.bits == 24;
+  std::vector<uint8_t> buf(direct ? 0 : rowBytes);
+  bool anyAlpha = false;
   for (int i = 0; i < height; ++i) {
     ReportProgress(progress, i);
-    if (Aborted(progress)) return;
-    uint8_t* d = bmp.ScanLine(h.topDown ? i : height - 1 - i);
-    if (h.bits == 1 || h.bits == 24) {
+    if (Aborted(progress)) break;
+    const int y = h.topDown ? i : height - 1 - i;
+    uint8_t* d = bmp.ScanLine(y);
+    if (direct) {
       ReadRow(in, d, rowBytes, packed);
       if (invert)
         for (size_t k = 0; k < rowBytes; ++k) d[k] = static_cast<uint8_t>(~d[k]);
@@ -117,6 +89,9 @@ void DecodeRows(TByteReader& in, const TBmpHeader& h, const TIERGB* pal, TIEBitm
       ReadRow(in, buf.data(), rowBytes, packed);
       const uint8_t* s = buf.data();
       switch (h.bits) {
+        case 1:
+          for (int x = 0; x < width; ++x) std::memcpy(d + 3 * x, &pal[(s[x >> 3] >> (7 - (x & 7))) & 1], 3);
+          break;
         case 4:
           for (int x = 0; x < width; ++x) {
             const int idx = (x & 1) ? (s[x >> 1] & 15) : (s[x >> 1] >> 4);
@@ -126,20 +101,21 @@ void DecodeRows(TByteReader& in, const TBmpHeader& h, const TIERGB* pal, TIEBitm
         case 8:
           for (int x = 0; x < width; ++x) std::memcpy(d + 3 * x, &pal[s[x]], 3);
           break;
-        case 16: rgb16.Row(s, width, d); break;
-        default:  // 32: blue, green, red and an ignored fourth byte
-          for (int x = 0; x < width; ++x) std::memcpy(d + 3 * x, s + 4 * x, 3);
+        default:  // 16 and 32 bits through their masks
+          anyAlpha |= fields.Row(s, width, d, alpha != nullptr ? alpha->ScanLine(y) : nullptr);
           break;
       }
     }
-    if (!in.Ok()) return;
+    // A short file keeps the rows read so far; the rest stay black.
+    if (!in.Ok()) break;
   }
+  return anyAlpha;
 }
 
 }  // namespace
 
 void ReadBMP(TStream& Stream, TIEBitmap& Bitmap, int64_t Length, bool ParamsOnly, TProgressRec& Progress,
-             TIOParamsVals& Params) {
+             TIOParamsVals& Params, TIEAlphaSlot* Alpha) {
   TByteReader in(Stream);
   TBmpHeader h;
   const bool ok = ReadBmpHeader(in, h);
@@ -164,20 +140,36 @@ void ReadBMP(TStream& Stream, TIEBitmap& Bitmap, int64_t Length, bool ParamsOnly
   } else {
     const int64_t rowBytes = PaddedRowBytes(h.width, h.bits, 4);
     const int64_t needed = rowBytes * (h.height - 1) + PaddedRowBytes(h.width, h.bits, 1);
-    if (!InputJustifies(available, needed, 1)) return SetAborting(Progress, "pixel data shorter than the image");
+    // A truncated file still shows the rows it holds, but a header that claims far more than
+    // the file carries allocates nothing.
+    if (!InputJustifies(available, needed, kTruncatedMaxRatio))
+      return SetAborting(Progress, "pixel data far shorter than the image");
   }
 
-  Bitmap.Allocate(static_cast<int>(h.width), static_cast<int>(h.height), h.bits == 1 ? ibf1Bit : ibf24RGB);
+  // Colour tables other than black and white make a 1-bit file a colour picture.
+  const bool bilevel = h.bits == 1 && (h.colorMap.empty() || BlackAndWhite(h.colorMap));
+  Bitmap.Allocate(static_cast<int>(h.width), static_cast<int>(h.height), bilevel ? ibf1Bit : ibf24RGB);
   if (!Bitmap.HasStorage()) return SetAborting(Progress, "image too large");
   Progress.per = 100.0 / static_cast<double>(h.height);
+
+  TIEMask* mask = nullptr;
+  if (Alpha != nullptr && h.alphaMask != 0 && (h.bits == 16 || h.bits == 32)) {
+    mask = &Alpha->Ensure();
+    mask->AllocateBits(Bitmap.Width(), Bitmap.Height(), 8);
+    mask->Fill(255);
+    if (!mask->HasBits()) return SetAborting(Progress, "cannot allocate the alpha mask");
+  }
 
   // Indices beyond the colour table are black.
   TIERGB pal[256] = {};
   std::copy_n(h.colorMap.begin(), std::min<size_t>(h.colorMap.size(), 256), pal);
   if (rle) {
     DecodeBmpRle(in, rleBytes, h.compression == kBmpRle4, pal, Bitmap, Progress);
-  } else {
-    DecodeRows(in, h, pal, Bitmap, Progress);
+  } else if (DecodeRows(in, h, pal, bilevel, Bitmap, mask, Progress)) {
+    mask->SetAllMaximum(false);
+  } else if (mask != nullptr) {
+    // An alpha field that is 0 everywhere is a writer that left it unused: the picture is opaque.
+    mask->Fill(255);
   }
   if (!in.Ok()) SetAborting(Progress, in.Failure());
 }

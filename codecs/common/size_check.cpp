@@ -17,12 +17,14 @@ int64_t PaddedRowBytes(int64_t width, int64_t bitsPerPixel, int64_t alignBytes) 
   return ((bits + align_bits - 1) / align_bits) * alignBytes;
 }
 
-bool ImageSizeAllowed(int64_t width, int64_t height) {
+const char* ImageSizeProblem(int64_t width, int64_t height) {
   constexpr int64_t kMaxSide = int64_t{1} << 24;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return "image size out of range";
   const int64_t row = PaddedRowBytes(width, 24, 4);
   int64_t total = 0;
-  return row > 0 && CheckedMul(row, height, total) && static_cast<uint64_t>(total) <= IEMaxImageBytes();
+  if (row <= 0 || !CheckedMul(row, height, total) || static_cast<uint64_t>(total) > IEMaxImageBytes())
+    return "image larger than the memory limit (IEMaxImageBytes)";
+  return nullptr;
 }
 
 bool InputJustifies(int64_t available, int64_t needed, int64_t maxRatio) {

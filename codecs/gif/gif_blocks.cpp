@@ -19,3 +19,17 @@ bool SkipGifSubBlocks(TByteReader& in) {
     if (!in.Skip(n)) return false;
   }
 }
+
+int64_t GifSubBlockBytes(TByteReader& in) {
+  const int64_t start = in.Position();
+  int64_t total = 0;
+  while (in.Remaining() > 0) {
+    const uint8_t n = in.U8();
+    if (n == 0) break;
+    const int64_t take = n < in.Remaining() ? n : in.Remaining();
+    total += take;
+    in.Skip(take);
+  }
+  in.SeekTo(start);
+  return total;
+}

@@ -26,3 +26,6 @@ struct TGifTable {
 bool ReadGifTable(TByteReader& in, uint8_t packed, TGifTable& table);
 // Skips sub-blocks through the zero-length terminator; false when the data ends first.
 bool SkipGifSubBlocks(TByteReader& in);
+// Payload bytes of the sub-blocks that start at the reader's position, counted up to the
+// terminator or as far as the data goes; the position is left where it was.
+int64_t GifSubBlockBytes(TByteReader& in);

@@ -1,4 +1,5 @@
 // GIF reading: the block walk, the wanted image's parameters, and its pixels and mask.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -17,10 +18,11 @@
 
 namespace {
 
-// Each LZW code has at least 2 bits (4 per byte) and stands for at most 4096 indices, so
-// image data of n bytes can fill at most n * 16384 indices; larger frames are refused before
-// anything is allocated.
-constexpr int64_t kMaxLzwRatio = 4 * 4096;
+// A code stands for at most 4096 indices, and codes that long come only once the table has
+// grown to 12-bit codes: n bytes of a frame's own image data fill at most n * 8 / 12 * 4096
+// indices. Larger frames are refused before anything is allocated, however many bytes (of
+// comments, say) follow in the file.
+constexpr int64_t kMaxGifIndicesPerByte = 4096 * 8 / 12 + 1;
 
 struct TControl {
   bool seen = false;
@@ -88,13 +90,16 @@ void GreyTable(TGifTable& t) {
   for (int i = 0; i < 256; ++i) t.entries[i] = CreateRGB(i, i, i);
 }
 
-void StorePixels(TGifRead& r, const uint8_t* indices, int w, int h, const TGifTable& table, bool transparent) {
+// rows: the display rows the decoder reached; the others stay as allocated.
+void StorePixels(TGifRead& r, const uint8_t* indices, int w, int h, int rows, const TGifTable& table,
+                 bool transparent) {
   const bool bilevel = table.bits == 1 && table.entries[0] == CreateRGB(0, 0, 0) &&
                        table.entries[1] == CreateRGB(255, 255, 255);
   r.bitmap.Allocate(w, h, bilevel ? ibf1Bit : ibf24RGB);
   if (!r.bitmap.HasStorage()) return SetAborting(r.progress, "cannot allocate the GIF image");
+  // Only a frame with a transparent index gets a mask: an opaque one costs no alpha plane.
   TIEMask* mask = nullptr;
-  if (r.alpha != nullptr) {
+  if (r.alpha != nullptr && transparent) {
     mask = &r.alpha->Ensure();
     mask->AllocateBits(w, h, 8);
     mask->Fill(255);
@@ -102,7 +107,7 @@ void StorePixels(TGifRead& r, const uint8_t* indices, int w, int h, const TGifTa
   }
   const uint8_t clear = r.control.transparent;
   bool anyClear = false;
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < rows; ++y) {
     const uint8_t* src = indices + static_cast<size_t>(y) * w;
     uint8_t* out = r.bitmap.ScanLine(y);
     if (bilevel) {
@@ -143,10 +148,16 @@ void ReadWantedImage(TGifRead& r, const uint8_t* d, const TGifTable& local) {
   p.GifInterlaced = (d[8] & 0x40) != 0;
 
   std::vector<uint8_t> indices;
+  int64_t pixels = 0, stored = 0;
   if (!r.paramsOnly) {
-    int64_t pixels = 0;
-    if (!ImageSizeAllowed(w, h) || !CheckedMul(w, h, pixels)) return SetAborting(r.progress, "GIF frame size out of range");
-    if (!InputJustifies(r.in.Remaining(), pixels, kMaxLzwRatio))
+    if (const char* why = ImageSizeProblem(w, h)) return SetAborting(r.progress, why);
+    pixels = int64_t{w} * h;
+    // The frame's own data, not the rest of the file: the code-size byte, then sub-blocks.
+    const int64_t dataStart = r.in.Position();
+    r.in.U8();
+    const int64_t dataBytes = r.in.Ok() ? GifSubBlockBytes(r.in) : 0;
+    r.in.SeekTo(dataStart);
+    if (!InputJustifies(dataBytes, pixels, kMaxGifIndicesPerByte))
       return SetAborting(r.progress, "GIF image data too short for the frame size");
     const TGifLzwDecompressFunc decode = p.GifLzwDecompress != nullptr ? p.GifLzwDecompress : DefaultGifLzwDecompress;
     if (decode == nullptr) return SetAborting(r.progress, "no GIF LZW decoder installed");
@@ -157,7 +168,7 @@ void ReadWantedImage(TGifRead& r, const uint8_t* d, const TGifTable& local) {
     }
     r.in.Sync();
     const int64_t before = r.stream.Position();
-    decode(r.stream, h, w, indices.data(), p.GifInterlaced);
+    stored = decode(r.stream, h, w, indices.data(), p.GifInterlaced);
     const int64_t after = r.stream.Position();
     if (after == before || !r.in.SeekTo(after)) return SetAborting(r.progress, "GIF LZW decoder consumed nothing");
     ReportProgress(r.progress, 70);
@@ -168,7 +179,13 @@ void ReadWantedImage(TGifRead& r, const uint8_t* d, const TGifTable& local) {
   }
   p.BitsPerSample = table.bits;
   p.SetColorMap(table.entries, 1 << table.bits);
-  if (!r.paramsOnly) StorePixels(r, indices.data(), w, h, table, transparent);
+  if (r.paramsOnly) return;
+  // Data that ends early or breaks off keeps the rows it reached (all of them when the rows
+  // came interlaced), as the other readers keep what decoded, and the load is a failure.
+  const bool whole = stored >= pixels;
+  const int rows = whole || p.GifInterlaced ? h : static_cast<int>((std::max<int64_t>(stored, 0) + w - 1) / w);
+  StorePixels(r, indices.data(), w, h, rows, table, transparent);
+  if (!whole) SetAborting(r.progress, "GIF image data ends before the frame is complete");
 }
 
 // Answers false when the walk must end (the file is cut short in the descriptor or table).
@@ -224,6 +241,9 @@ void ReadGIF(TStream& stream, TIEBitmap& bitmap, int& imageCount, bool noAlpha, 
   }
   params.GifImageCount = r.counter;
   imageCount = r.counter;
+  // Asking for a frame the file does not have loads nothing, which is a failure.
+  if (params.GifImageIndex < 0 || r.counter <= params.GifImageIndex)
+    SetAborting(progress, "GIF image index outside the images of the file");
   if (!Aborted(progress)) ReportProgress(progress, 100);
 }
 

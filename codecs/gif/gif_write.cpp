@@ -13,6 +13,7 @@
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
+#include "platform/replace_file_stream.h"
 #include "platform/stream.h"
 
 namespace {
@@ -134,8 +135,9 @@ void WriteGIF(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TProgre
 
 void WriteGIF(const std::string& fileName, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
   try {
-    TFileStream fs(fileName, fmCreate);
+    TReplaceFileStream fs(fileName);
     WriteGIF(fs, bitmap, params, progress);
+    if (!Aborted(progress)) fs.Commit();  // a failed write leaves no partial file
   } catch (const std::exception&) {
     SetAborting(progress, "cannot create the GIF file");
   }

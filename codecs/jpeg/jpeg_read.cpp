@@ -12,6 +12,7 @@
 #include "io/codec_types.h"
 #include "io/io_params.h"
 #include "platform/stream.h"
+#include "platform/system_info.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ using TDecoderPtr = std::unique_ptr<ZxJpegDecoder, TDecoderFree>;
 
 // How decoded rows reach the bitmap's blue, green, red rows.
 enum TRowPath : uint8_t {
-  rpDirect,   // libjpeg converts to blue, green, red itself
-  rpSwapRGB,  // RGB files: red and blue exchanged
+  rpDirect,   // libjpeg converts to blue, green, red itself (RGB files too)
   rpCMYK,     // CMYK and YCCK files: inverted CMYK to RGB
   rpOther,    // unknown colour spaces: any number of samples per pixel
 };
@@ -44,8 +44,8 @@ TRowPath SetupColorSpace(jpeg_decompress_struct& ci, TIOParamsVals& params) {
     case JCS_RGB:
       params.JpegColorSpace = ioJpegRGB;
       params.SamplesPerPixel = 3;
-      ci.out_color_space = JCS_RGB;
-      return rpSwapRGB;
+      ci.out_color_space = JCS_EXT_BGR;
+      return rpDirect;
     case JCS_YCbCr:
       params.JpegColorSpace = ioJpegYCbCr;
       params.SamplesPerPixel = 3;
@@ -74,7 +74,10 @@ J_DCT_METHOD DctMethod(TIEJpegDCTMethod m) {
   }
 }
 
-int DensityToDpi(int unit, int density) {
+// Unit 0 makes the densities an aspect ratio only (files without a JFIF header say 1:1):
+// the resolution stays at the library default rather than a "1 dpi" that prints miles wide.
+int DensityToDpi(int unit, int density, int fallback) {
+  if (unit == 0 || density <= 0) return fallback;
   return unit == 2 ? static_cast<int>(std::trunc(density * 2.54)) : density;
 }
 
@@ -97,13 +100,6 @@ int ScaleDenominator(const TIOParamsVals& params, int storedW, int storedH) {
 void StoreRow(TRowPath path, const uint8_t* decoded, int components, uint8_t* dst, int width) {
   switch (path) {
     case rpDirect: break;
-    case rpSwapRGB:
-      for (int x = 0; x < width; ++x, decoded += 3, dst += 3) {
-        dst[0] = decoded[2];
-        dst[1] = decoded[1];
-        dst[2] = decoded[0];
-      }
-      break;
     case rpCMYK:
       for (int x = 0; x < width; ++x, decoded += 4, dst += 3) {
         const TIERGB c = JpegCMYKToRGB(decoded);
@@ -128,8 +124,8 @@ void StoreRow(TRowPath path, const uint8_t* decoded, int components, uint8_t* ds
 // whole-image buffers (progressive files keep every coefficient: about twice a 24-bit
 // bitmap of the stored size).
 bool SizeJustified(jpeg_decompress_struct& ci, int64_t inputBytes, TProgressRec& progress) {
-  if (!ImageSizeAllowed(ci.output_width, ci.output_height)) {
-    SetAborting(progress, "JPEG image too large");
+  if (const char* why = ImageSizeProblem(ci.output_width, ci.output_height)) {
+    SetAborting(progress, why);
     return false;
   }
   int64_t pixels = 0, bytes = 0;
@@ -189,8 +185,9 @@ void Decode(ZxJpegDecoder& d, TIEBitmap& bitmap, TIOParamsVals& params, bool par
   params.BitsPerSample = 8;
   const TRowPath path = SetupColorSpace(ci, params);
   ci.dct_method = DctMethod(params.JpegDCTMethod);
-  params.DpiX = DensityToDpi(ci.density_unit, ci.X_density);
-  params.DpiY = DensityToDpi(ci.density_unit, ci.Y_density);
+  params.JpegDensityUnit = ci.density_unit;
+  params.DpiX = DensityToDpi(ci.density_unit, ci.X_density, DefaultDpiX);
+  params.DpiY = DensityToDpi(ci.density_unit, ci.Y_density, DefaultDpiY);
   params.FreeColorMap();
   params.JpegProgressive = ci.progressive_mode != 0;
   params.JpegOriginalWidth = static_cast<int32_t>(ci.image_width);

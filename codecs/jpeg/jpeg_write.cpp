@@ -18,8 +18,7 @@ using TEncoderPtr = std::unique_ptr<ZxJpegEncoder, TEncoderFree>;
 
 // How bitmap rows reach libjpeg.
 enum TRowPath : uint8_t {
-  wpDirect,   // libjpeg takes blue, green, red rows itself
-  wpSwapRGB,  // RGB files: red and blue exchanged into a row buffer
+  wpDirect,   // libjpeg takes blue, green, red rows itself (RGB files too)
   wpCMYK,     // CMYK and YCCK files: inverted CMYK into a row buffer
 };
 
@@ -36,7 +35,7 @@ TColorSetup ColorSetup(TIEJpegColorSpace space) {
     case ioJpegYCbCr: return {JCS_EXT_BGR, 3, JCS_YCbCr, wpDirect};
     case ioJpegCMYK: return {JCS_CMYK, 4, JCS_CMYK, wpCMYK};
     case ioJpegYCbCrK: return {JCS_CMYK, 4, JCS_YCCK, wpCMYK};
-    default: return {JCS_RGB, 3, JCS_RGB, wpSwapRGB};
+    default: return {JCS_EXT_BGR, 3, JCS_RGB, wpDirect};
   }
 }
 
@@ -59,13 +58,6 @@ uint8_t* PrepareRow(TRowPath path, uint8_t* src, std::vector<uint8_t>& buffer, i
   uint8_t* out = buffer.data();
   switch (path) {
     case wpDirect: return src;
-    case wpSwapRGB:
-      for (int x = 0; x < width; ++x, src += 3, out += 3) {
-        out[0] = src[2];
-        out[1] = src[1];
-        out[2] = src[0];
-      }
-      break;
     case wpCMYK:
       for (int x = 0; x < width; ++x, src += 3, out += 4) JpegRGBToCMYK(TIERGB{src[0], src[1], src[2]}, out);
       break;

@@ -161,7 +161,7 @@ const char* CheckJ2kHeaderBudget(const TJ2kSizeHeader& h, int64_t available) {
 }
 
 const char* CheckJ2kDecodeBudget(const TJ2kSizeHeader& h, int64_t available) {
-  if (!ImageSizeAllowed(int64_t{h.X1} - h.X0, int64_t{h.Y1} - h.Y0)) return "JPEG 2000 image is too large";
+  if (const char* why = ImageSizeProblem(int64_t{h.X1} - h.X0, int64_t{h.Y1} - h.Y0)) return why;
   int64_t samples = 0;
   for (const TJ2kComponentGeometry& c : h.Components) {
     int64_t n = 0;

@@ -62,6 +62,7 @@ class TRowFiller {
     row_ = width > 0 ? order_.Next() : -1;
   }
   bool Full() const { return row_ < 0; }
+  int64_t Stored() const { return stored_; }
   void Put(const uint8_t* s, int n) {
     while (n > 0 && row_ >= 0) {
       const int take = std::min(n, width_ - col_);
@@ -69,6 +70,7 @@ class TRowFiller {
       s += take;
       n -= take;
       col_ += take;
+      stored_ += take;
       if (col_ == width_) {
         col_ = 0;
         row_ = order_.Next();
@@ -81,16 +83,21 @@ class TRowFiller {
   int width_;
   TGifRowOrder order_;
   int row_ = -1, col_ = 0;
+  int64_t stored_ = 0;
 };
 
 }  // namespace
 
-void GifLzwDecompress(TStream& stream, int height, int width, uint8_t* indices, bool interlaced) {
+// The largest code size whose first codes (one bit wider) still fit the 12-bit table.
+constexpr int kGifMaxCodeSize = kLzwMaxBits - 1;
+
+int64_t GifLzwDecompress(TStream& stream, int height, int width, uint8_t* indices, bool interlaced) {
   TByteReader in(stream);
   const int codeSize = in.U8();
-  if (!in.Ok()) return;
+  if (!in.Ok()) return 0;
   TSubBlockBits bits(in);
-  if (codeSize >= 1 && codeSize <= 8 && indices != nullptr && width > 0 && height > 0) {
+  int64_t stored = 0;
+  if (codeSize >= 1 && codeSize <= kGifMaxCodeSize && indices != nullptr && width > 0 && height > 0) {
     TLzwDecoder decoder(codeSize, 0);
     TRowFiller out(indices, width, height, interlaced);
     uint8_t string[kLzwMaxString];
@@ -101,6 +108,8 @@ void GifLzwDecompress(TStream& stream, int height, int width, uint8_t* indices, 
       if (n == TLzwDecoder::kEnd || n == TLzwDecoder::kInvalid) break;
       out.Put(string, n);
     }
+    stored = out.Stored();
   }
   bits.Drain();
+  return stored;
 }

@@ -11,7 +11,8 @@ constexpr int kLzwMaxString = kLzwTableSize;
 
 class TLzwDecoder {
  public:
-  // literalBits: 1..8 (the literals are 0..2^literalBits-1); earlyChange: 0 for GIF, 1 for TIFF.
+  // literalBits: 1..11 (the literals are 0..2^literalBits-1, stored by their low 8 bits);
+  // earlyChange: 0 for GIF, 1 for TIFF.
   TLzwDecoder(int literalBits, int earlyChange);
 
   enum : int { kClear = 0, kEnd = -1, kInvalid = -2 };

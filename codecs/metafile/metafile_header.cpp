@@ -1,4 +1,5 @@
 // Metafile headers: the placeable and plain WMF headers and the EMF header record.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,6 +27,54 @@ bool PlainWmfHeaderOk(const uint8_t* p, size_t size) {
   const TMfRecord h(p, kWmfHeaderSize);
   const uint16_t type = h.U16(0), words = h.U16(2), version = h.U16(4);
   return (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+// The box around the drawing's coordinates, for a plain WMF that sets no window: the
+// records that carry their points as (y, x) pairs or point lists.
+bool DrawingBounds(const uint8_t* data, size_t size, size_t pos, TMetafileFrame& frame) {
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  auto add = [&](double x, double y) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  };
+  while (pos + 6 <= size) {
+    const TMfRecord r(data + pos, size - pos);
+    const uint64_t bytes = uint64_t{r.U32(0)} * 2;
+    const uint16_t fn = r.U16(4);
+    if (bytes < 6 || bytes > size - pos || fn == 0) break;
+    const TMfRecord rec(data + pos, static_cast<size_t>(bytes));
+    switch (fn) {
+      case 0x0213:  // LineTo
+      case 0x0214:  // MoveTo
+        add(rec.I16(8), rec.I16(6));
+        break;
+      case 0x041B:  // Rectangle
+      case 0x0418:  // Ellipse
+        add(rec.I16(12), rec.I16(10));
+        add(rec.I16(8), rec.I16(6));
+        break;
+      case 0x061C:  // RoundRect
+        add(rec.I16(16), rec.I16(14));
+        add(rec.I16(12), rec.I16(10));
+        break;
+      case 0x0324:  // Polygon
+      case 0x0325: {  // Polyline
+        const uint16_t n = rec.U16(6);
+        for (size_t i = 0; i < n && rec.Has(8 + 4 * i, 4); ++i) add(rec.I16(8 + 4 * i), rec.I16(10 + 4 * i));
+        break;
+      }
+      default: break;
+    }
+    pos += static_cast<size_t>(bytes);
+  }
+  if (x1 <= x0 || y1 <= y0) return false;
+  frame.Left = x0;
+  frame.Top = y0;
+  frame.Width = x1 - x0;
+  frame.Height = y1 - y0;
+  return true;
 }
 
 }  // namespace
@@ -88,8 +137,9 @@ bool ParseWmfHeader(const uint8_t* data, size_t size, TMetafileFrame& frame, con
       }
       pos += static_cast<size_t>(bytes);
     }
-    if (!haveExt) {
-      why = "metafile sets no window and has no bounding box";
+    // Neither a bounding box nor a window: the drawing itself gives the picture's extent.
+    if (!haveExt && !DrawingBounds(data, size, frame.FirstRecord, frame)) {
+      why = "metafile sets no window, has no bounding box and draws nothing";
       return false;
     }
   }

@@ -11,15 +11,21 @@
 #include "io/builtin_codecs.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/color.h"
 #include "platform/stream.h"
+#include "platform/vector_surface.h"
 #include "platform/system_info.h"
 
 namespace {
 
 // Metafiles are read whole; beyond this a file is not a picture we should hold in memory.
 constexpr int64_t kMaxMetafileBytes = int64_t{256} << 20;
+// The drawing a metafile may ask for: every raster pixel painted this many times, plus this
+// many pixels for each byte of the file.
+constexpr double kWorkPerRasterPixel = 1024;
+constexpr double kWorkPerFileByte = 1024;
+
+
 
 bool ReadAll(TStream& stream, std::vector<uint8_t>& bytes, TProgressRec& progress) {
   const int64_t left = stream.Size() - stream.Position();
@@ -112,24 +118,25 @@ void ReadMetafile(TIEReadArgs& a) {
   p.FreeColorMap();
   if (a.ParamsOnly) return;
 
-  TBitmap raster;
-  raster.SetPixelFormat(pf24bit);
-  raster.SetSize(rw, rh);
-  if (raster.Empty() || raster.Bits() == nullptr) return SetAborting(a.Progress, "metafile raster too large");
+  TVectorSurface surface(rw, rh, ColorRefToRgb(ColorToRGB(a.MetaBackground)));
+  if (!surface.Ok()) return SetAborting(a.Progress, "metafile raster too large");
   {
-    TBitmapCanvas canvas(raster);
-    canvas.Brush() = TBrush{a.MetaBackground, bsSolid};
-    canvas.FillRect(TRect{0, 0, rw, rh});
-    TMetafileDC dc(canvas, frame, width, height);
+    TMetafileDC dc(surface, frame, width, height);
+    // Drawing may touch every pixel many times over, but not without limit: a few bytes of
+    // records must not keep the player busy for minutes.
+    dc.SetWorkBudget(kWorkPerRasterPixel * double(rw) * rh + kWorkPerFileByte * double(bytes.size()));
     if (frame.Enhanced) {
       PlayEmf(bytes.data(), bytes.size(), frame, dc, a.Progress);
     } else {
       PlayWmf(bytes.data(), bytes.size(), frame, dc, a.Progress);
     }
+    // The rest of the picture is drawn; its text is not, and the caller is told.
+    if (dc.MissedText() && !Aborted(a.Progress))
+      SetAborting(a.Progress, "text needs a GUI application object (QGuiApplication), and there is none");
   }
   a.Bitmap.Allocate(rw, rh, ibf24RGB);
   if (!a.Bitmap.HasStorage()) return SetAborting(a.Progress, "metafile raster too large");
-  for (int y = 0; y < rh; ++y) std::memcpy(a.Bitmap.ScanLine(y), raster.ScanLine(y), size_t(rw) * 3);
+  for (int y = 0; y < rh; ++y) surface.CopyRowBGR(y, a.Bitmap.ScanLine(y));
 }
 
 bool ProbeWMF(TStream& stream) { return ProbeWith(stream, &LooksLikeWmf); }

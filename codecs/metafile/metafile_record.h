@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class TMfRecord {
  public:
@@ -25,6 +26,13 @@ class TMfRecord {
     return p_[off] | (p_[off + 1] << 8) | (p_[off + 2] << 16) | (static_cast<uint32_t>(p_[off + 3]) << 24);
   }
   int32_t I32(size_t off) const { return static_cast<int32_t>(U32(off)); }
+  // An IEEE single; not-a-number and infinities answer 0.
+  double F32(size_t off) const {
+    const uint32_t bits = U32(off);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f == f && f - f == 0 ? f : 0;
+  }
 
  private:
   const uint8_t* p_;

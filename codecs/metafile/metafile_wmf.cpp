@@ -19,7 +19,8 @@ enum : uint16_t {
   kPolygon = 0x0324, kPolyline = 0x0325, kScaleWindowExt = 0x0410, kScaleViewportExt = 0x0412,
   kIntersectClipRect = 0x0416, kEllipse = 0x0418, kRectangle = 0x041B, kSetPixel = 0x041F, kTextOut = 0x0521,
   kPolyPolygon = 0x0538, kRoundRect = 0x061C, kPatBlt = 0x061D, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830,
-  kDibBitBlt = 0x0940, kExtTextOut = 0x0A32, kDibStretchBlt = 0x0B41, kStretchDib = 0x0F43,
+  kDibBitBlt = 0x0940, kExtTextOut = 0x0A32, kDibStretchBlt = 0x0B41, kStretchDib = 0x0F43, kSetDibToDev = 0x0D33,
+  kExcludeClipRect = 0x0415, kOffsetClipRgn = 0x0220,
   // Records that create an object we do not draw with still take a slot in the table.
   kCreatePalette = 0x00F7, kCreatePatternBrush = 0x01F9, kDibCreatePatternBrush = 0x0142, kCreateRegion = 0x06FF,
 };
@@ -37,13 +38,17 @@ class TWmfPlayer {
   bool Dib(uint16_t fn, const TMfRecord& r);
 
   TMetafileDC& dc_;
-  std::string text_;
+  std::u16string text_;
+  std::vector<double> dx_;
 };
 
 bool TWmfPlayer::Points(const TMfRecord& r, size_t at, uint32_t count) {
   if (!r.Has(at, uint64_t{count} * 4)) return false;
-  TPoint* p = dc_.Points(count);
-  for (uint32_t i = 0; i < count; ++i) p[i] = TPoint{r.I16(at + 4 * i), r.I16(at + 4 * i + 2)};
+  double* p = dc_.Points(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    p[2 * size_t{i}] = r.I16(at + 4 * size_t{i});
+    p[2 * size_t{i} + 1] = r.I16(at + 4 * size_t{i} + 2);
+  }
   return true;
 }
 
@@ -53,7 +58,7 @@ bool TWmfPlayer::Text(const TMfRecord& r) {
   if (!r.Has(8, padded + 4)) return false;
   text_.clear();
   AppendLatin1(r.Data() + 8, n, text_);
-  dc_.TextOut(r.I16(8 + padded + 2), r.I16(8 + padded), text_, 0, nullptr);
+  dc_.TextOut(r.I16(8 + padded + 2), r.I16(8 + padded), text_, 0, nullptr, nullptr);
   return true;
 }
 
@@ -70,37 +75,87 @@ bool TWmfPlayer::ExtText(const TMfRecord& r) {
   if (!r.Ok() || !r.Has(at, n)) return false;
   text_.clear();
   AppendLatin1(r.Data() + at, n, text_);
-  dc_.TextOut(x, y, text_, options, hasRect ? rect : nullptr);
+  // Advances follow the string (padded to a word) when the record has room for them.
+  const size_t dxAt = at + ((size_t{n} + 1) & ~size_t{1});
+  dx_.clear();
+  if (r.Size() >= dxAt + 2 * size_t{n})
+    for (size_t i = 0; i < n && i < text_.size(); ++i) dx_.push_back(r.I16(dxAt + 2 * i));
+  dc_.TextOut(x, y, text_, options, hasRect ? rect : nullptr, !dx_.empty() && dx_.size() == text_.size() ? &dx_ : nullptr);
   return true;
 }
 
+// A blit record without a bitmap is one word longer than its function's parameter count says
+// a bitmap-less record is (its reserved word); the classic test is size == (fn >> 8) + 3.
 bool TWmfPlayer::Dib(uint16_t fn, const TMfRecord& r) {
-  const uint32_t rop = r.U32(6);
+  TMfBlit b;
+  b.Rop = r.U32(6);
   size_t at = 10;
-  if (fn == kStretchDib) at += 2;  // colour usage
-  int sh, sw, sy, sx;
-  if (fn == kDibBitBlt) {
-    sy = r.I16(at);
-    sx = r.I16(at + 2);
-    at += 4;
-    sh = sw = 0;
+  const bool withBitmap = fn == kStretchDib || fn == kSetDibToDev || r.Size() / 2 != size_t{(fn >> 8) + 3u};
+  if (fn == kSetDibToDev) {
+    // Colour usage, scan count, start scan, then the source and destination.
+    b.Rop = 0x00CC0020;
+    at = 12;
+    b.Sy = r.I16(at);
+    b.Sx = r.I16(at + 2);
+    b.Sh = r.I16(at + 4);
+    b.Sw = r.I16(at + 6);
+    b.Dy = r.I16(at + 8);
+    b.Dx = r.I16(at + 10);
+    b.Dw = b.Sw;
+    b.Dh = b.Sh;
+    at += 12;
   } else {
-    sh = r.I16(at);
-    sw = r.I16(at + 2);
-    sy = r.I16(at + 4);
-    sx = r.I16(at + 6);
+    if (fn == kStretchDib) at += 2;  // colour usage
+    if (fn == kDibBitBlt) {
+      b.Sy = r.I16(at);
+      b.Sx = r.I16(at + 2);
+      at += 4;
+    } else {
+      b.Sh = r.I16(at);
+      b.Sw = r.I16(at + 2);
+      b.Sy = r.I16(at + 4);
+      b.Sx = r.I16(at + 6);
+      at += 8;
+    }
+    if (!withBitmap) at += 2;  // the reserved word
+    b.Dh = r.I16(at);
+    b.Dw = r.I16(at + 2);
+    b.Dy = r.I16(at + 4);
+    b.Dx = r.I16(at + 6);
     at += 8;
+    if (fn == kDibBitBlt) {
+      b.Sw = static_cast<int>(b.Dw);
+      b.Sh = static_cast<int>(b.Dh);
+    }
   }
-  const double dh = r.I16(at), dw = r.I16(at + 2), dy = r.I16(at + 4), dx = r.I16(at + 6);
-  at += 8;
-  if (fn == kDibBitBlt) {
-    sw = static_cast<int>(dw);
-    sh = static_cast<int>(dh);
-  }
+  b.FromBottom = fn == kStretchDib || fn == kSetDibToDev;
   if (!r.Ok()) return false;
-  if (r.Size() <= at) return true;  // a blit without a bitmap: nothing to copy
-  if (fn == kStretchDib && r.U16(10) != 0) return true;  // palette-index colours: not shown
-  return dc_.StretchDib(r.Data() + at, r.Size() - at, nullptr, 0, dx, dy, dw, dh, sx, sy, sw, sh, rop);
+  TMfDib dib;
+  if (withBitmap && r.Size() > at) {
+    dib.Info = r.Data() + at;
+    dib.InfoBytes = r.Size() - at;
+    dib.PaletteIndices = (fn == kStretchDib || fn == kSetDibToDev) && r.U16(fn == kStretchDib ? 10 : 6) == 1;
+  }
+  return dc_.Blit(dib, b);
+}
+
+// A META_CREATEPATTERNBRUSH bitmap (a device-dependent BITMAP16): one-bit patterns are read,
+// deeper ones come out as an even grey.
+std::shared_ptr<const TVImage> Bitmap16(const TMfRecord& r) {
+  const int w = r.I16(8), h = r.I16(10), rowBytes = r.I16(12), bpp = r.U8(15);
+  const size_t bits = 6 + 10 + 18;
+  if (!r.Ok() || bpp != 1 || w <= 0 || h <= 0 || w > 256 || h > 256 || rowBytes < (w + 7) / 8) return nullptr;
+  if (!r.Has(bits, uint64_t(rowBytes) * uint64_t(h))) return nullptr;
+  auto img = std::make_shared<TVImage>();
+  img->Width = w;
+  img->Height = h;
+  img->Pixels.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t v = r.U8(bits + size_t(y) * size_t(rowBytes) + size_t(x >> 3));
+      img->Pixels[size_t(y) * size_t(w) + size_t(x)] = (v >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+  return img;
 }
 
 bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
@@ -122,19 +177,21 @@ bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
     case kScaleWindowExt: dc_.ScaleWindowExt(r.I16(12), r.I16(10), r.I16(8), r.I16(6)); break;
     case kScaleViewportExt: dc_.ScaleViewportExt(r.I16(12), r.I16(10), r.I16(8), r.I16(6)); break;
     case kIntersectClipRect: dc_.IntersectClip(r.I16(12), r.I16(10), r.I16(8), r.I16(6)); break;
+    case kExcludeClipRect: dc_.ExcludeClip(r.I16(12), r.I16(10), r.I16(8), r.I16(6)); break;
+    case kOffsetClipRgn: dc_.OffsetClip(r.I16(8), r.I16(6)); break;
     case kSelectObject: dc_.SelectObject(r.U16(6)); break;
     case kDeleteObject: dc_.DeleteObject(r.U16(6)); break;
     case kCreatePen: {
       TMfObject o;
       o.Kind = okPen;
-      o.Pen = TMfPen{r.U16(6), double(r.I16(8)), r.U32(12)};
+      o.Pen = TMfPen{r.U16(6), double(r.I16(8)), r.U32(12), {}};
       if (r.Ok()) dc_.AddObject(o);
       break;
     }
     case kCreateBrush: {
       TMfObject o;
       o.Kind = okBrush;
-      o.Brush = TMfBrush{r.U16(6), r.U32(8), r.U16(12)};
+      o.Brush = TMfBrush{r.U16(6), r.U32(8), r.U16(12), nullptr};
       if (r.Ok()) dc_.AddObject(o);
       break;
     }
@@ -142,6 +199,8 @@ bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
       TMfObject o;
       o.Kind = okFont;
       o.Font.Height = r.I16(6);
+      o.Font.Width = r.I16(8);
+      o.Font.Escapement = r.I16(10);
       o.Font.Weight = r.I16(14);
       o.Font.Italic = r.U8(16) != 0;
       o.Font.Underline = r.U8(17) != 0;
@@ -150,16 +209,26 @@ bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
       for (size_t i = 0; i < 32 && 24 + i < r.Size(); ++i) {
         const uint8_t c = r.Data()[24 + i];
         if (c == 0) break;
-        o.Font.Face[i] = static_cast<char>(c < 0x80 ? c : '?');
+        o.Font.Face.push_back(static_cast<char>(c < 0x80 ? c : '?'));
       }
       if (r.Ok()) dc_.AddObject(o);
       break;
     }
     case kDibCreatePatternBrush:
     case kCreatePatternBrush: {
+      // Every create takes a slot, also one whose bitmap does not hold up (shown grey).
       TMfObject o;
       o.Kind = okBrush;
-      o.Brush.Style = 3;
+      o.Brush.Style = kBsDibPattern;
+      if (fn == kCreatePatternBrush) {
+        o.Brush.Pattern = Bitmap16(r);
+      } else if (r.Size() > 10) {
+        TMfDib dib;
+        dib.Info = r.Data() + 10;
+        dib.InfoBytes = r.Size() - 10;
+        dib.PaletteIndices = r.U16(8) == 1;
+        o.Brush.Pattern = dc_.PatternImage(dib);
+      }
       dc_.AddObject(o);
       break;
     }
@@ -242,7 +311,8 @@ bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
     case kExtTextOut: return ExtText(r);
     case kDibBitBlt:
     case kDibStretchBlt:
-    case kStretchDib: return Dib(fn, r);
+    case kStretchDib:
+    case kSetDibToDev: return Dib(fn, r);
     default: break;  // records this player does not draw
   }
   return r.Ok();
@@ -262,10 +332,14 @@ void PlayWmf(const uint8_t* data, size_t size, const TMetafileFrame& frame, TMet
     if (bytes < 6) return SetAborting(progress, "metafile record with a bad size");
     if (bytes > size - pos) return SetAborting(progress, "metafile record runs past the end");
     if (fn == kEof) return;
-    if (!player.Play(fn, TMfRecord(data + pos, static_cast<size_t>(bytes))))
+    // A record shorter than its fields is read on into the file, as other players do; only
+    // fields beyond the file's end fail it.
+    if (!player.Play(fn, TMfRecord(data + pos, static_cast<size_t>(bytes))) &&
+        !player.Play(fn, TMfRecord(data + pos, size - pos)))
       return SetAborting(progress, "metafile record shorter than its fields");
     pos += static_cast<size_t>(bytes);
     report.At(pos);
+    if (dc.Exhausted()) return SetAborting(progress, "metafile asks for more drawing than its size justifies");
     if (Aborted(progress)) return;
   }
 }

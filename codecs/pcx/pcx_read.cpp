@@ -162,7 +162,7 @@ void ReadPCX(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool par
   SetParams(h, pal256, hasPal256, params);
   if (paramsOnly) return;
 
-  if (!ImageSizeAllowed(h.width, h.height)) return SetAborting(progress, "PCX image size out of range");
+  if (const char* why = ImageSizeProblem(h.width, h.height)) return SetAborting(progress, why);
   const TPcxLayout layout = LayoutOf(h);
   if (h.bytesPerLine < NeededLineBytes(layout, h.width) || h.bytesPerLine == 0)
     return SetAborting(progress, "PCX bytes per line too short for the width");

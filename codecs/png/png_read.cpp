@@ -79,15 +79,14 @@ TIERGB BackgroundOf(const png_color_16& c, const TPngHeader& h) {
   return CreateRGB(SampleTo8(c.red, h.BitDepth), SampleTo8(c.green, h.BitDepth), SampleTo8(c.blue, h.BitDepth));
 }
 
-// A background in screen values is taken at the depth libpng composes at: x 256 for 16-bit
-// files, plain 8-bit values otherwise (libpng keeps only the low byte there).
-png_color_16 ScreenBackground(const TIERGB& c, const TPngHeader& h) {
-  const int f = h.BitDepth == 16 ? 256 : 1;
+// A background in screen values is given in 8-bit values at every depth: libpng takes it at
+// the depth it delivers, which is 8 bits once 16-bit samples are scaled down.
+png_color_16 ScreenBackground(const TIERGB& c) {
   png_color_16 bg{};
-  bg.red = static_cast<png_uint_16>(c.r * f);
-  bg.green = static_cast<png_uint_16>(c.g * f);
-  bg.blue = static_cast<png_uint_16>(c.b * f);
-  bg.gray = static_cast<png_uint_16>((21 * c.r + 71 * c.g + 8 * c.b) / 100 * f);
+  bg.red = c.r;
+  bg.green = c.g;
+  bg.blue = c.b;
+  bg.gray = static_cast<png_uint_16>((21 * c.r + 71 * c.g + 8 * c.b) / 100);
   return bg;
 }
 
@@ -138,18 +137,34 @@ void MergeRow(const uint8_t* bgra, uint8_t* bgr, uint8_t* alpha, int width, int 
   }
 }
 
+// Whether a 1-bit file stays bilevel: grey files and palettes of exactly black then white
+// without transparency. Any other two colours are a colour picture and are expanded.
+bool KeepsBits(png_structp png, png_infop info, const TPngHeader& h) {
+  if (h.BitDepth != 1) return false;
+  if (h.ColorType == PNG_COLOR_TYPE_GRAY) return true;
+  png_colorp palette = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &palette, &count) == 0 || count != 2) return false;
+  if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) return false;
+  const png_color& b = palette[0];
+  const png_color& w = palette[1];
+  return b.red == 0 && b.green == 0 && b.blue == 0 && w.red == 255 && w.green == 255 && w.blue == 255;
+}
+
 // Asks libpng for the transformations; answers the number of passes.
 int RequestTransformations(png_structp png, png_infop info, const TPngHeader& h) {
   const bool palette = h.ColorType == PNG_COLOR_TYPE_PALETTE;
   const bool grey = (h.ColorType & PNG_COLOR_MASK_COLOR) == 0;
-  if (palette && h.BitDepth >= 2) png_set_expand(png);
+  const bool bits = KeepsBits(png, info, h);
+  if (palette && !bits) png_set_expand(png);
   if (h.ColorType == PNG_COLOR_TYPE_GRAY && h.BitDepth >= 2 && h.BitDepth <= 7) png_set_expand(png);
   // A transparent colour of a grey or colour file becomes alpha too (bilevel files keep their bits).
   if (!palette && h.BitDepth > 1 && png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_expand(png);
-  if (h.BitDepth == 16) png_set_strip_16(png);
+  // Rounded, not truncated: 16-bit samples (alpha above all) land on the nearest 8-bit value.
+  if (h.BitDepth == 16) png_set_scale_16(png);
   if (h.BitDepth >= 2 && h.BitDepth <= 7) png_set_packing(png);
   if (grey && h.BitDepth > 1) png_set_gray_to_rgb(png);
-  if (h.BitDepth > 1) png_set_bgr(png);
+  if (!bits) png_set_bgr(png);
   return png_set_interlace_handling(png);
 }
 
@@ -158,11 +173,11 @@ void RequestComposition(png_structp png, png_infop info, const TPngHeader& h, TI
   png_color_16p file_bg = nullptr;
   const bool has_bkgd = png_get_bKGD(png, info, &file_bg) != 0 && file_bg != nullptr;
   if (has_bkgd) params.PngBackground = BackgroundOf(*file_bg, h);
-  if (h.BitDepth == 1) return;  // bilevel images keep their bits
+  if (KeepsBits(png, info, h)) return;
   if (has_bkgd) {
     png_set_background(png, file_bg, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
   } else {
-    const png_color_16 bg = ScreenBackground(params.PngBackground, h);
+    const png_color_16 bg = ScreenBackground(params.PngBackground);
     png_set_background(png, &bg, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
   }
 }
@@ -216,7 +231,8 @@ void ReadPNG(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool com
   int64_t raw = 0;
   const bool justified = raw_row > 0 && CheckedMul(raw_row + 1, ht, raw) &&
                          InputJustifies(reader.End() - reader.Start(), raw, kDeflateMaxRatio);
-  if (!ImageSizeAllowed(w, ht) || !justified) return fail("PNG image is larger than its file can hold");
+  if (const char* why = ImageSizeProblem(w, ht)) return fail(why);
+  if (!justified) return fail("PNG image is larger than its file can hold");
 
   ok = PngGuard(png, [&] {
     passes = RequestTransformations(png, info, h);
@@ -233,13 +249,15 @@ void ReadPNG(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool com
   bitmap.Allocate(w, ht, bilevel ? ibf1Bit : ibf24RGB);
   if (!bitmap.HasStorage()) return fail("PNG image could not be allocated");
   if (!via_buffer && rowbytes > static_cast<size_t>(bitmap.RowLen())) return fail("PNG rows are longer than expected");
+  // Only files that can carry transparency (an alpha channel or tRNS: libpng then delivers four
+  // channels) get a mask; an opaque file costs no alpha plane.
   TIEMask* mask = nullptr;
-  if (!compose) {
+  if (!compose && via_buffer) {
     mask = &alphaMask->Ensure();
     mask->AllocateBits(w, ht, 8);
     mask->Fill(255);
     if (!mask->HasBits()) return fail("PNG alpha mask could not be allocated");
-    if (via_buffer) mask->SetAllMaximum(false);
+    mask->SetAllMaximum(false);
   }
   std::vector<uint8_t> buffer(via_buffer ? std::max<size_t>(rowbytes, 4 * static_cast<size_t>(w)) : 0);
 

@@ -29,7 +29,7 @@ struct TIconImage {
   TIERGB background;        // for transparent pixels
 };
 
-// Decodes the XOR rows (bottom-up) and, for 1, 4, 8 and 32 bits, the AND mask, into bitmap
+// Decodes the XOR rows (bottom-up) and the AND mask (32 bits: the alpha bytes when any is set), into bitmap
 // and mask (null when the alpha is not wanted). Answers false when the data ended early.
 bool DecodeIconPixels(TByteReader& in, const TIconImage& img, TIEBitmap& bitmap, TIEMask* mask,
                       struct TProgressRec& progress);

@@ -71,7 +71,6 @@ bool DecodeIconPixels(TByteReader& in, const TIconImage& img, TIEBitmap& bitmap,
     if (!ok) return false;
     if (Aborted(progress)) return true;
   }
-  if (bits == 24) return true;  // 24-bit images keep every pixel; their AND mask is not read
   if (anyAlpha) {
     // The alpha channel decides; fully transparent pixels take the background colour.
     for (int y = 0; y < h; ++y) {

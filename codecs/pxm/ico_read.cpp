@@ -69,7 +69,9 @@ void ReadIconFile(TIconCall c) {
   if (!in.Read(head, kIconHeaderSize)) return SetAborting(c.progress, "truncated icon header");
   const int count = Get16(head + 4);
   const int index = c.kind == ikIcon ? c.params.IcoImageIndex : c.params.CurImageIndex;
-  if (index < 0 || index >= count) return;  // no such image: nothing read, no failure
+  // Loading nothing is a failure: an empty directory, or an image the directory does not have.
+  if (count == 0) return SetAborting(c.progress, "icon file without images");
+  if (index < 0 || index >= count) return SetAborting(c.progress, "icon image index outside the directory");
 
   uint8_t raw[kIconEntrySize];
   if (!in.SeekTo(start + kIconHeaderSize + static_cast<int64_t>(index) * kIconEntrySize) ||
@@ -132,10 +134,12 @@ void ReadIconFile(TIconCall c) {
   c.params.Height = static_cast<int32_t>(h);
   if (c.paramsOnly) return;
 
-  if (!ImageSizeAllowed(w, h)) return SetAborting(c.progress, "icon image size out of range");
+  if (const char* why = ImageSizeProblem(w, h)) return SetAborting(c.progress, why);
   const int64_t xorBytes = PaddedRowBytes(w, bits, 4) * h;
   if (!InputJustifies(in.Remaining(), xorBytes, 1)) return SetAborting(c.progress, "icon image data too short");
-  const bool oneBit = bits == 1 && colors == 2;
+  // Only a black-then-white table keeps the bits; any other two colours are a colour picture.
+  const bool oneBit = bits == 1 && colors == 2 && palette[0] == CreateRGB(0, 0, 0) &&
+                      palette[1] == CreateRGB(255, 255, 255);
   c.bitmap.Allocate(static_cast<int>(w), static_cast<int>(h), oneBit ? ibf1Bit : ibf24RGB);
   if (!c.bitmap.HasStorage()) return SetAborting(c.progress, "cannot allocate the icon image");
   TIEMask* mask = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/common/byte_reader.h"
+#include "codecs/common/rgb_rows.h"
 #include "codecs/common/size_check.h"
 #include "codecs/pxm/pxm_codec.h"
 #include "codecs/pxm/pxm_tokens.h"
@@ -67,24 +68,6 @@ bool ReadSamples(TByteReader& in, std::vector<uint8_t>& buf, size_t count, bool 
   return ok;
 }
 
-// Red, green, blue pixels to blue, green, red; four pixels per 16-byte shuffle. Source and
-// target are separate rows: shuffling in place would load bytes just stored, which stalls.
-using TBytes16 = uint8_t __attribute__((vector_size(16)));
-__attribute__((target_clones("default", "ssse3"))) void SwapRedBlue(const uint8_t* src, uint8_t* dst, int w) {
-  int x = 0;
-  for (; x + 6 <= w; x += 4) {
-    TBytes16 v;
-    std::memcpy(&v, src + 3 * x, 16);
-    v = __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-    std::memcpy(dst + 3 * x, &v, 16);
-  }
-  for (; x < w; ++x) {
-    dst[3 * x] = src[3 * x + 2];
-    dst[3 * x + 1] = src[3 * x + 1];
-    dst[3 * x + 2] = src[3 * x];
-  }
-}
-
 void ClearPadding(uint8_t* row, int w) {
   if (w & 7) row[w >> 3] &= static_cast<uint8_t>(0xFF00 >> (w & 7));
 }
@@ -117,7 +100,7 @@ void ReadPXM(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool par
   params.SamplesPerPixel = h.magic == 3 || h.magic == 6 ? 3 : 1;
   if (paramsOnly) return;
 
-  if (!ImageSizeAllowed(h.width, h.height)) return SetAborting(progress, "portable bitmap size out of range");
+  if (const char* why = ImageSizeProblem(h.width, h.height)) return SetAborting(progress, why);
   const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
   const bool wide = maxValue > 255;
   const int64_t pixels = h.width * h.height;
@@ -189,7 +172,7 @@ void ReadPXM(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool par
         break;
       default:
         ok = ReadSamples(in, wideBuf, static_cast<size_t>(w) * 3, wide, row.data());
-        SwapRedBlue(row.data(), out, w);
+        IESwapRedBlueRow(row.data(), out, w);
         break;
     }
     ReportProgress(progress, y + 1);

@@ -24,7 +24,7 @@ struct TTgaHeader {
 };
 
 TTgaHeader ParseTgaHeader(const uint8_t* b);
-// Image types 1, 2, 3 and their run-length forms 9, 10, 11; depths 1, 4, 8, 16, 24, 32.
+// Image types 1, 2, 3 and their run-length forms 9, 10, 11; depths 1, 4, 8, 15, 16, 24, 32.
 bool TgaTypeAndDepthValid(const TTgaHeader& h);
 // A portable bitmap header ("P1".."P6" and a byte that is not a letter or digit).
 bool LooksLikePxm(const uint8_t* b, int n);

@@ -5,12 +5,12 @@
 
 #include "codecs/common/byte_reader.h"
 
-int TgaPacketPixelBytes(int depth) { return depth <= 8 ? 1 : depth / 8; }
+int TgaPacketPixelBytes(int depth) { return depth <= 8 ? 1 : (depth + 7) / 8; }
 
 int64_t TgaRawRowBytes(int depth, int64_t width) {
   if (depth == 1) return (width + 7) / 8;
   if (depth == 4) return (width + 1) / 2;
-  return width * (depth / 8);
+  return width * ((depth + 7) / 8);
 }
 
 bool TTgaRleDecoder::Decode(uint8_t* dst, int count) {
@@ -46,7 +46,15 @@ bool TTgaRleDecoder::Decode(uint8_t* dst, int count) {
 }
 
 void TgaConvertRow(const uint8_t* src, int depth, bool bytePerIndex, int width, const TIERGB* palette, uint8_t* out,
-                   uint8_t* alpha) {
+                   uint8_t* alpha, bool greyAlpha) {
+  if (greyAlpha) {
+    // 16-bit grey: the grey byte, then the alpha byte.
+    for (int x = 0; x < width; ++x, out += 3, src += 2) {
+      out[0] = out[1] = out[2] = src[0];
+      if (alpha != nullptr) alpha[x] = src[1];
+    }
+    return;
+  }
   switch (depth) {
     case 1:
       if (!bytePerIndex) {
@@ -66,6 +74,7 @@ void TgaConvertRow(const uint8_t* src, int depth, bool bytePerIndex, int width, 
     case 8:
       for (int x = 0; x < width; ++x, out += 3) std::memcpy(out, &palette[src[x]], 3);
       break;
+    case 15:
     case 16:
       for (int x = 0; x < width; ++x, out += 3, src += 2) {
         const int v = src[0] | (src[1] << 8);

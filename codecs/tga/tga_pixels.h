@@ -32,9 +32,10 @@ class TTgaRleDecoder {
 
 // One row of file pixels into the bitmap's layout: packed bits for depth 1, else blue, green,
 // red. `bytePerIndex`: depths 1 and 4 come as one index byte per pixel (run-length rows);
-// otherwise packed. alpha (may be null) receives the alpha bytes of depth 32.
+// otherwise packed. alpha (may be null) receives the alpha bytes of depth 32 and of 16-bit
+// grey-with-alpha rows (greyAlpha: grey image types at depth 16).
 void TgaConvertRow(const uint8_t* src, int depth, bool bytePerIndex, int width, const TIERGB* palette, uint8_t* out,
-                   uint8_t* alpha);
+                   uint8_t* alpha, bool greyAlpha = false);
 // Reverses a converted row left to right (and its alpha row when given).
 void TgaMirrorRow(uint8_t* row, int width, bool oneBit, uint8_t* alpha, std::vector<uint8_t>& scratch);
 

@@ -26,7 +26,7 @@ bool TgaTypeAndDepthValid(const TTgaHeader& h) {
     default: return false;
   }
   switch (h.depth) {
-    case 1: case 4: case 8: case 16: case 24: case 32: return true;
+    case 1: case 4: case 8: case 15: case 16: case 24: case 32: return true;
     default: return false;
   }
 }

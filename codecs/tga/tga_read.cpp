@@ -59,11 +59,19 @@ bool ReadColorMap(TByteReader& in, const TTgaHeader& h, TIERGB* palette, TIOPara
   return true;
 }
 
-void SetSampleParams(int depth, TIOParamsVals& params) {
-  switch (depth) {
+// Grey image types at depth 16 hold a grey byte and an alpha byte, not 5-5-5 colour.
+bool IsGreyAlpha(const TTgaHeader& h) { return (h.imageType == 3 || h.imageType == 11) && h.depth == 16; }
+
+void SetSampleParams(const TTgaHeader& h, TIOParamsVals& params) {
+  if (IsGreyAlpha(h)) {
+    params.BitsPerSample = 8, params.SamplesPerPixel = 2;
+    return;
+  }
+  switch (h.depth) {
     case 1: params.BitsPerSample = 1, params.SamplesPerPixel = 1; break;
     case 4: params.BitsPerSample = 4, params.SamplesPerPixel = 1; break;
     case 8: params.BitsPerSample = 8, params.SamplesPerPixel = 1; break;
+    case 15:
     case 16: params.BitsPerSample = 5, params.SamplesPerPixel = 3; break;
     case 24: params.BitsPerSample = 8, params.SamplesPerPixel = 3; break;
     default: params.BitsPerSample = 8, params.SamplesPerPixel = 4; break;
@@ -108,11 +116,11 @@ void ReadTGA(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool noA
   params.Height = h.height;
   params.DpiX = DefaultDpiX;
   params.DpiY = DefaultDpiY;
-  SetSampleParams(h.depth, params);
+  SetSampleParams(h, params);
   if (paramsOnly) return;
 
   const int w = h.width, ht = h.height;
-  if (!ImageSizeAllowed(w, ht)) return SetAborting(progress, "TGA image size out of range");
+  if (const char* why = ImageSizeProblem(w, ht)) return SetAborting(progress, why);
   const int64_t rawRow = TgaRawRowBytes(h.depth, w);
   const bool justified = rle ? InputJustifies(in.Remaining(), int64_t{w} * ht, kMaxRlePixelsPerByte)
                              : InputJustifies(in.Remaining(), rawRow * ht, 1);
@@ -122,7 +130,8 @@ void ReadTGA(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool noA
   bitmap.Allocate(w, ht, oneBit ? ibf1Bit : ibf24RGB);
   if (!bitmap.HasStorage()) return SetAborting(progress, "cannot allocate the TGA image");
   TIEMask* mask = nullptr;
-  if (h.depth == 32 && (h.descriptor & 15) == 8 && !noAlpha && alphaMask != nullptr) {
+  const bool greyAlpha = IsGreyAlpha(h);
+  if ((h.depth == 32 || greyAlpha) && (h.descriptor & 15) == 8 && !noAlpha && alphaMask != nullptr) {
     mask = &alphaMask->Ensure();
     mask->AllocateBits(w, ht, 8);
     mask->Fill(255);
@@ -150,7 +159,7 @@ void ReadTGA(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool noA
     } else {
       ok = rle ? decoder.Decode(file.data(), w) : in.Read(file.data(), file.size());
       uint8_t* a = mask != nullptr ? alpha.data() : nullptr;
-      TgaConvertRow(file.data(), h.depth, rle, w, palette, row.data(), a);
+      TgaConvertRow(file.data(), h.depth, rle, w, palette, row.data(), a, greyAlpha);
       if (mirror) TgaMirrorRow(row.data(), w, oneBit, a, scratch);
       std::memcpy(bitmap.ScanLine(target), row.data(), row.size());
       if (a != nullptr) std::memcpy(mask->ScanLine(target), a, static_cast<size_t>(w));

@@ -36,23 +36,22 @@ constexpr TModeCode kModes[] = {
     {0x03, 6, mV, 2},        {0x03, 7, mV, 3},      {0x00F, 10, mExt, 0},  {0x00F, 12, mExt, 0},
     {0x001, 12, mEol, 0}};
 
-// One run of a colour with its make-up codes; false when an EOL, ignore code or no code
-// interrupts it (the interrupting EOL is left unread).
-bool ReadRun(TFaxInput& in, int colour, int64_t& run) {
+enum TRun { runOk, runEol, runBad };
+
+// One run of a colour with its make-up codes. An EOL that interrupts it is left unread.
+TRun ReadRun(TFaxInput& in, int colour, int64_t& run) {
   run = 0;
   while (in.BitPos < in.LimitBits()) {
     const int e = FaxLookup(colour, Window(in, in.BitPos));
-    if (e < 0) return false;
+    if (e < 0) return runBad;
     const TFaxCode& c = FaxCodes(colour)[e];
-    if (c.Run < 0) {
-      if (c.Run == kFaxIgnore) in.BitPos += c.Length;
-      return false;
-    }
+    if (c.Run == kFaxEndOfLine) return runEol;
+    if (c.Run < 0) return runBad;
     in.BitPos += c.Length;
     run += c.Run;
-    if (e < 64) return true;
+    if (e < 64) return runOk;
   }
-  return false;
+  return runBad;
 }
 
 // Uncompressed mode from a0; answers the new a0 and sets the colour from the exit tag bit.
@@ -132,49 +131,49 @@ int64_t FaxFindColour(const uint8_t* row, int64_t from, int64_t width, bool whit
   return width;
 }
 
-void FaxDecode1DRow(TFaxInput& in, uint8_t* row, int64_t width) {
+int FaxReadBit(TFaxInput& in) {
+  const int bit = in.BitPos < in.LimitBits() ? static_cast<int>(Window(in, in.BitPos) >> 31) : 0;
+  ++in.BitPos;
+  return bit;
+}
+
+bool FaxDecode1DRow(TFaxInput& in, uint8_t* row, int64_t width) {
   std::memset(row, 0xFF, static_cast<size_t>((width + 7) >> 3));
   int colour = kFaxWhite;
   int64_t x = 0;
-  int64_t start = in.BitPos;
-  bool mustFollow = false;
+  bool started = false;  // a run (or an ignore code) was decoded in this row
   while (in.BitPos < in.LimitBits()) {
     const int e = FaxLookup(colour, Window(in, in.BitPos));
-    if (e < 0) {
-      if (in.BitPos == start) ++start;
-      ++in.BitPos;
-      continue;
-    }
+    if (e < 0) return false;
     const TFaxCode& c = FaxCodes(colour)[e];
     if (c.Run == kFaxEndOfLine) {
-      if (in.BitPos == start) {
+      if (!started) {  // EOLs (with their fill) before the row's first code
         in.BitPos += c.Length;
-        start = in.BitPos;
         continue;
       }
       if (colour == kFaxBlack) FaxPaintBlack(row, x, width);
-      return;
+      return true;
     }
     in.BitPos += c.Length;
-    if (c.Run == kFaxIgnore) {
-      mustFollow = true;
-      continue;
-    }
+    started = true;
+    if (c.Run == kFaxIgnore) continue;
     const int64_t end = std::min(width, x + c.Run);
     if (colour == kFaxBlack) FaxPaintBlack(row, x, end);
     x = end;
-    mustFollow = e >= 64;
-    if (!mustFollow) colour = 1 - colour;
-    if (x >= width && !mustFollow) return;
+    const bool makeUp = e >= 64;
+    if (!makeUp) colour = 1 - colour;
+    if (x >= width && !makeUp) return true;
   }
+  return false;
 }
 
-void FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t width, bool t4) {
+bool FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t width, bool t4) {
   std::memset(row, 0xFF, static_cast<size_t>((width + 7) >> 3));
   int64_t a0 = -1;
   bool black = false;
   int64_t start = in.BitPos;
-  while (a0 < width && in.BitPos < in.LimitBits()) {
+  while (a0 < width) {
+    if (in.BitPos >= in.LimitBits()) return false;
     const uint32_t w = Window(in, in.BitPos);
     const TModeCode* m = nullptr;
     for (const TModeCode& k : kModes)
@@ -182,21 +181,14 @@ void FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t wid
         m = &k;
         break;
       }
-    if (m == nullptr) {  // no mode starts here: skip a bit
-      if (in.BitPos == start) ++start;
-      ++in.BitPos;
-      continue;
-    }
+    if (m == nullptr) return false;
     TMode mode = m->Mode;
     int64_t eolLength = m->Length;
     if (mode == mNoCode) {
       // Fill zeros before an EOL: the EOL takes in every zero up to and including the next 1.
       int64_t p = in.BitPos;
       while (p < in.LimitBits() && (Window(in, p) >> 31) == 0) ++p;
-      if (p >= in.LimitBits()) {
-        in.BitPos = in.LimitBits();
-        return;
-      }
+      if (p >= in.LimitBits()) return false;
       eolLength = p + 1 - in.BitPos;
       mode = mEol;
     }
@@ -204,23 +196,15 @@ void FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t wid
     switch (mode) {
       case mEol:
         if (in.BitPos == start) {
+          // An EOL where a T.6 row should start is the end of the block: the page is short.
+          if (!t4) return false;
           in.BitPos += eolLength;
-          start = in.BitPos;
-          if (!t4) {  // an EOL where a T.6 row should start ends the data
-            in.BitPos = in.LimitBits();
-            return;
-          }
-          const bool oneD = in.BitPos < in.LimitBits() && (Window(in, in.BitPos) >> 31) != 0;
-          ++in.BitPos;
-          if (oneD) {
-            FaxDecode1DRow(in, row, width);
-            return;
-          }
+          if (FaxReadBit(in) != 0) return FaxDecode1DRow(in, row, width);
           start = in.BitPos;
           continue;
         }
         if (black) FaxPaintBlack(row, from, width);
-        return;
+        return true;
       case mPass: {
         in.BitPos += m->Length;
         int64_t b1, b2;
@@ -231,13 +215,15 @@ void FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t wid
       }
       case mHoriz: {
         in.BitPos += m->Length;
-        int64_t r1, r2;
-        if (!ReadRun(in, black ? kFaxBlack : kFaxWhite, r1) || !ReadRun(in, black ? kFaxWhite : kFaxBlack, r2))
-          break;
+        int64_t r1 = 0, r2 = 0;
+        TRun t = ReadRun(in, black ? kFaxBlack : kFaxWhite, r1);
+        if (t == runOk) t = ReadRun(in, black ? kFaxWhite : kFaxBlack, r2);
+        if (t == runBad) return false;
         const int64_t mid = std::min(width, from + r1);
         const int64_t end = std::min(width, mid + r2);
         if (black) FaxPaintBlack(row, from, mid);
-        else FaxPaintBlack(row, mid, end);
+        else FaxPaintBlack(row, mid, t == runOk ? end : width);
+        if (t == runEol) return true;  // the row ends at the EOL, left for the next row
         a0 = end;
         break;
       }
@@ -245,7 +231,9 @@ void FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t wid
         in.BitPos += m->Length;
         int64_t b1, b2;
         FindB1B2(ref, a0, black, width, b1, b2);
-        const int64_t a1 = std::clamp<int64_t>(b1 + m->Offset, from, width);
+        const int64_t a1 = std::min<int64_t>(b1 + m->Offset, width);
+        // a1 may not lie before a0 (at the row's start: before the first pixel).
+        if (a1 < from || (a0 >= 0 && a1 < a0)) return false;
         if (black) FaxPaintBlack(row, from, a1);
         a0 = a1;
         black = !black;
@@ -258,4 +246,5 @@ void FaxDecode2DRow(TFaxInput& in, uint8_t* row, const uint8_t* ref, int64_t wid
       default: break;
     }
   }
+  return true;
 }

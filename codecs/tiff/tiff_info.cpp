@@ -13,7 +13,8 @@ const char* ReadTIFFImageInfo(const TIFFDirectory& d, TIFFImageInfo& info) {
   const std::vector<uint32_t> bits = d.IntArray(kTagBitsPerSample);
   info.BitsPerSample = bits.empty() ? static_cast<int>(d.Integer(kTagBitsPerSample, 1)) : static_cast<int>(bits[0]);
   for (uint32_t b : bits)
-    if (b != bits[0]) return "bits per sample differ between samples";
+    if (b != bits[0]) return "TIFF: bits per sample differ between samples";
+  info.SampleFormat = static_cast<int>(d.Integer(kTagSampleFormat, 1));
   info.RowsPerStrip = d.Integer(kTagRowsPerStrip, info.ImageLength);
   if (info.RowsPerStrip == 4294967295LL || info.RowsPerStrip <= 0) info.RowsPerStrip = info.ImageLength;
   info.TileWidth = d.Integer(kTagTileWidth, -1);
@@ -35,10 +36,12 @@ const char* ReadTIFFImageInfo(const TIFFDirectory& d, TIFFImageInfo& info) {
   info.JPEGInterchangeFormat = d.Integer(kTagJPEGInterchangeFormat, 0);
   info.JPEGInterchangeFormatLength = d.Integer(kTagJPEGInterchangeFormatLength, 0);
   info.ExtraSamples = static_cast<int>(d.Integer(kTagExtraSamples, 0));
-  info.StripOffsets = d.IntArray(kTagStripOffsets);
-  info.StripByteCounts = d.IntArray(kTagStripByteCounts);
-  info.TileOffsets = d.IntArray(kTagTileOffsets);
-  info.TileByteCounts = d.IntArray(kTagTileByteCounts);
+  const std::string tables = d.RawBytes(kTagJPEGTables);
+  info.JpegTables.assign(tables.begin(), tables.end());
+  info.StripOffsets = d.OffsetArray(kTagStripOffsets);
+  info.StripByteCounts = d.OffsetArray(kTagStripByteCounts);
+  info.TileOffsets = d.OffsetArray(kTagTileOffsets);
+  info.TileByteCounts = d.OffsetArray(kTagTileByteCounts);
 
   info.ColorMap.clear();
   if (d.Has(kTagColorMap) && info.BitsPerSample >= 1 && info.BitsPerSample <= 16) {

@@ -14,6 +14,7 @@ struct TIFFImageInfo {
   int64_t ImageLength = 0;
   int SamplesPerPixel = 1;
   int BitsPerSample = 1;
+  int SampleFormat = 1;  // 1 unsigned, 2 signed, 3 floating point
   int64_t RowsPerStrip = 0;
   int64_t TileWidth = -1;
   int64_t TileLength = -1;
@@ -21,7 +22,7 @@ struct TIFFImageInfo {
   int PlanarConfiguration = 1;
   int Orientation = 1;
   int Compression = 1;
-  std::vector<uint32_t> StripOffsets, StripByteCounts, TileOffsets, TileByteCounts;
+  std::vector<uint64_t> StripOffsets, StripByteCounts, TileOffsets, TileByteCounts;
   std::vector<TIERGB> ColorMap;  // 2^BitsPerSample entries, or empty
   int ResolutionUnit = 2;
   double XResolution = 0;
@@ -36,6 +37,7 @@ struct TIFFImageInfo {
   int64_t JPEGInterchangeFormat = 0;
   int64_t JPEGInterchangeFormatLength = 0;
   int ExtraSamples = 0;
+  std::vector<uint8_t> JpegTables;  // JPEGTables of compression 7: SOI, tables, EOI
   bool Intel = true;
   TTiffLzwDecompressFunc LzwDecompress = nullptr;
   bool NoAlpha = false;

@@ -26,6 +26,8 @@ TIETiffCompression CompressionOf(const TIFFImageInfo& info) {
     case 6: return ioTiffOldJPEG;
     case 7: return ioTiffJPEG;
     case 32773: return ioTiffPackBits;
+    case 8:
+    case 32946: return ioTiffDeflate;
     default: return ioTiffOther;
   }
 }

@@ -24,15 +24,56 @@ constexpr int64_t kLzwRatio = 4096;
 
 bool IsFax(int c) { return c >= 2 && c <= 4; }
 
-// Whether `available` bytes can hold `rows` rows of `width` pixels in the page's coding.
-bool Justified(const TIFFImageInfo& info, int64_t available, int64_t width, int64_t rows) {
-  // Every CCITT row takes at least one bit.
-  if (IsFax(info.Compression)) return rows <= available * 8 + 8;
+// Reason a compression cannot be read, naming it, or null.
+const char* TiffCompressionProblem(int c) {
+  switch (c) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 32773: case 32946: return nullptr;
+    case 34925: return "TIFF: LZMA compression is not supported";
+    case 50000: case 34926: return "TIFF: ZSTD compression is not supported";
+    case 50001: case 34927: return "TIFF: WebP compression is not supported";
+    case 34676: case 34677: return "TIFF: LogLuv compression is not supported";
+    case 34887: return "TIFF: LERC compression is not supported";
+    case 34712: return "TIFF: JPEG 2000 compression is not supported";
+    case 34661: return "TIFF: JBIG compression is not supported";
+    default: return "TIFF: unknown compression";
+  }
+}
+
+// A blank CCITT row takes one bit whatever its width, so fax pages are bounded by a ratio that
+// real pages stay under: a blank A4 page at 1200 dpi in G4 holds about 80,000 pixels a byte.
+constexpr int64_t kFaxPixelsPerByte = 131072;
+
+// Whether the data can hold `rows` rows of `width` pixels in the page's coding: CCITT pages by
+// their coded strips; the others by the stream, so a truncated page still shows its first rows.
+bool Justified(const TIFFImageInfo& info, int64_t coded, int64_t streamSize, int64_t width, int64_t rows) {
+  if (IsFax(info.Compression)) {
+    const int64_t available = coded;
+    int64_t pixels = 0;
+    // Every CCITT row takes at least one bit.
+    return rows <= available * 8 + 8 && CheckedMul(width, rows, pixels) &&
+           InputJustifies(available, (pixels + 7) / 8, kFaxPixelsPerByte / 8);
+  }
   const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
   int64_t needed = 0;
   if (!CheckedMul(rowBytes, rows, needed)) return false;
   const int64_t ratio = info.Compression == 1 ? 1 : info.Compression == 32773 ? kPackBitsRatio : kLzwRatio;
-  return InputJustifies(available, needed, ratio);
+  return InputJustifies(streamSize, needed, ratio);
+}
+
+// The coded bytes the page's strips or tiles hold within the stream.
+int64_t CodedBytes(const TIFFImageInfo& info, int64_t base, int64_t streamSize) {
+  const bool tiles = info.Tiled() && !info.TileOffsets.empty();
+  const auto& offsets = tiles ? info.TileOffsets : info.StripOffsets;
+  const auto& counts = tiles ? info.TileByteCounts : info.StripByteCounts;
+  int64_t total = 0;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] >= static_cast<uint64_t>(streamSize)) continue;
+    const int64_t at = base + static_cast<int64_t>(offsets[i]);
+    if (at < 0 || at >= streamSize) continue;
+    const int64_t rest = streamSize - at;
+    total += i < counts.size() && counts[i] != 0 ? static_cast<int64_t>(std::min<uint64_t>(counts[i], rest)) : rest;
+  }
+  return total;
 }
 
 // The most coded bytes `rows` rows can use: raw rows exactly; PackBits one header per 128
@@ -54,14 +95,14 @@ uint8_t Reverse(uint8_t b) {
 
 class TDecoder {
  public:
-  explicit TDecoder(TTiffPixelJob& job) : job_(job), info_(job.Info), size_(job.Stream.Size()) {}
+  explicit TDecoder(TTiffPixelJob& job) : job_(job), info_(job.Info), size_(job.Stream.Size()), store_(job.Info) {}
 
   void Run();
 
  private:
   // Reads block i (offset, byte count or the rest of the stream, at most what `rows` rows of
   // `width` pixels can take in the page's coding) into buf.
-  void ReadBlock(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts, size_t i,
+  void ReadBlock(const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& counts, size_t i,
                  int64_t width, int64_t rows, std::vector<uint8_t>& buf, int64_t& bytes);
   bool StoreRow(const uint8_t* src, int64_t y, int64_t x, int64_t count);
   bool Fail(const char* why) {
@@ -76,24 +117,26 @@ class TDecoder {
   TTiffPixelJob& job_;
   const TIFFImageInfo& info_;
   int64_t size_;
-  TTiffLayout layout_ = tlUnsupported;
+  TTiffRowStore store_;
   int64_t rowsDone_ = 0;
 };
 
-void TDecoder::ReadBlock(const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts, size_t i,
+void TDecoder::ReadBlock(const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& counts, size_t i,
                          int64_t width, int64_t rows, std::vector<uint8_t>& buf, int64_t& bytes) {
-  const int64_t at = job_.Base + offsets[i];
+  const int64_t at = offsets[i] < static_cast<uint64_t>(size_) ? job_.Base + static_cast<int64_t>(offsets[i]) : -1;
   bytes = 0;
   if (at >= 0 && at < size_) {
     const int64_t rest = size_ - at;
-    const int64_t want = i < counts.size() && counts[i] != 0 ? std::min<int64_t>(counts[i], rest) : rest;
+    const int64_t want =
+        i < counts.size() && counts[i] != 0 ? static_cast<int64_t>(std::min<uint64_t>(counts[i], rest)) : rest;
     // Many strips that all run to the end of the stream must not make the reads quadratic.
     bytes = std::min(want, MaxBlockBytes(info_, width, rows));
   }
   // Zero padding lets the CCITT bit window look a few bytes ahead without bounds checks.
   buf.assign(static_cast<size_t>(bytes) + 4, 0);
   if (bytes > 0 && !TiffReadAt(job_.Stream, at, buf.data(), bytes)) bytes = 0;
-  if (IsFax(info_.Compression) && info_.FillOrder == 2)
+  // FillOrder 2 data hold each byte's bits least significant first, whatever the coding.
+  if (info_.FillOrder == 2)
     for (int64_t k = 0; k < bytes; ++k) buf[static_cast<size_t>(k)] = Reverse(buf[static_cast<size_t>(k)]);
 }
 
@@ -103,7 +146,7 @@ bool TDecoder::StoreRow(const uint8_t* src, int64_t y, int64_t x, int64_t count)
   t.Mask = job_.Mask != nullptr ? job_.Mask->ScanLine(static_cast<int>(y)) : nullptr;
   t.X = x;
   t.Count = count;
-  StoreTiffRow(layout_, info_, src, t);
+  store_.Store(src, t);
   return true;
 }
 
@@ -126,12 +169,12 @@ void TDecoder::Strips() {
     const int64_t rows = std::min(rps, h - first);
     int64_t bytes;
     ReadBlock(info_.StripOffsets, info_.StripByteCounts, i, w, rows, buf, bytes);
-    st.Begin(buf.data(), bytes, w);
+    st.Begin(buf.data(), bytes, w, rows, info_);
     for (int64_t r = 0; r < rows; ++r) {
       const uint8_t* row = DecodeTIFFRow(st, rowBytes, w, s, info_);
       if (row == nullptr) {
         st.End(info_);
-        Fail("strip data ends early or cannot be decoded");
+        Fail("TIFF: strip data end early or cannot be decoded");
         return;
       }
       StoreRow(row, first + r, 0, w);
@@ -146,12 +189,13 @@ void TDecoder::Strips() {
 
 void TDecoder::PlanarStrips() {
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
-  const int s = info_.SamplesPerPixel;
-  const int64_t planeBytes = TiffRowBytes(w, 1, 8);
+  const int s = info_.SamplesPerPixel, bits = info_.BitsPerSample;
+  const int64_t planeBytes = TiffRowBytes(w, 1, bits);
   const size_t groups = info_.StripOffsets.size() / static_cast<size_t>(s);
   std::vector<std::vector<uint8_t>> bufs(static_cast<size_t>(s));
   std::vector<TTiffRowState> st(static_cast<size_t>(s));
-  std::vector<uint8_t> row(static_cast<size_t>(w * s));
+  // The planes' samples interleaved into one row as a contiguous page stores them.
+  std::vector<uint8_t> row(static_cast<size_t>(TiffRowBytes(w, s, bits)) + 1);
   auto endAll = [&] {
     for (auto& p : st) p.End(info_);
   };
@@ -163,17 +207,22 @@ void TDecoder::PlanarStrips() {
       int64_t bytes;
       ReadBlock(info_.StripOffsets, info_.StripByteCounts, i + static_cast<size_t>(p) * groups, w, rows,
                 bufs[static_cast<size_t>(p)], bytes);
-      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w);
+      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w, rows, info_);
     }
     for (int64_t r = 0; r < rows; ++r) {
       for (int p = 0; p < s; ++p) {
         const uint8_t* plane = DecodeTIFFRow(st[static_cast<size_t>(p)], planeBytes, w, 1, info_);
         if (plane == nullptr) {
           endAll();
-          Fail("strip data ends early or cannot be decoded");
+          Fail("TIFF: strip data end early or cannot be decoded");
           return;
         }
-        for (int64_t x = 0; x < w; ++x) row[static_cast<size_t>(x * s + p)] = plane[x];
+        if (bits % 8 == 0) {
+          const int n = bits / 8;
+          for (int64_t x = 0; x < w; ++x) std::memcpy(&row[static_cast<size_t>((x * s + p) * n)], plane + x * n, n);
+        } else {
+          for (int64_t x = 0; x < w; ++x) IECopyBits(plane, x * bits, row.data(), (x * s + p) * bits, bits);
+        }
       }
       StoreRow(row.data(), first + r, 0, w);
       if (!RowDone()) {
@@ -187,8 +236,8 @@ void TDecoder::PlanarStrips() {
 
 void TDecoder::Tiles() {
   const bool own = !info_.TileOffsets.empty();
-  const std::vector<uint32_t>& offsets = own ? info_.TileOffsets : info_.StripOffsets;
-  const std::vector<uint32_t>& counts = own ? info_.TileByteCounts : info_.StripByteCounts;
+  const std::vector<uint64_t>& offsets = own ? info_.TileOffsets : info_.StripOffsets;
+  const std::vector<uint64_t>& counts = own ? info_.TileByteCounts : info_.StripByteCounts;
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, tw = info_.TileWidth, th = info_.TileLength;
   const int s = info_.SamplesPerPixel;
   const int64_t rowBytes = TiffRowBytes(tw, s, info_.BitsPerSample);
@@ -201,13 +250,13 @@ void TDecoder::Tiles() {
     const int64_t top = static_cast<int64_t>(i) / across * th;
     int64_t bytes;
     ReadBlock(offsets, counts, i, tw, std::min(th, h - top), buf, bytes);
-    st.Begin(buf.data(), bytes, tw);
+    st.Begin(buf.data(), bytes, tw, th, info_);
     const int64_t visible = std::min(tw, w - col);
     for (int64_t r = 0; r < th && top + r < h; ++r) {
       const uint8_t* row = DecodeTIFFRow(st, rowBytes, tw, s, info_);
       if (row == nullptr) {
         st.End(info_);
-        Fail("tile data ends early or cannot be decoded");
+        Fail("TIFF: tile data end early or cannot be decoded");
         return;
       }
       StoreRow(row, top + r, col, visible);
@@ -221,13 +270,12 @@ void TDecoder::Tiles() {
 }
 
 void TDecoder::Run() {
-  if (const char* why = TiffPixelProblem(info_, size_)) {
+  if (const char* why = TiffPixelProblem(info_, job_.Base, size_)) {
     Fail(why);
     return;
   }
-  layout_ = TiffLayoutOf(info_);
   const int64_t w = info_.ImageWidth, h = info_.ImageLength;
-  const TIEBitmapFormat format = layout_ == tlBilevel ? ibf1Bit : ibf24RGB;
+  const TIEBitmapFormat format = store_.Layout() == tlBilevel ? ibf1Bit : ibf24RGB;
   job_.Bitmap.Allocate(static_cast<int>(w), static_cast<int>(h), format);
   if (!job_.Bitmap.HasStorage()) {
     Fail("no memory for the image");
@@ -235,8 +283,7 @@ void TDecoder::Run() {
   }
   for (int64_t y = 0; y < h; ++y) std::memset(job_.Bitmap.ScanLine(static_cast<int>(y)), 0, static_cast<size_t>(job_.Bitmap.RowLen()));
   // Alpha only where the layout carries it.
-  const bool alphaLayout = (layout_ == tlRGB8 && info_.SamplesPerPixel == 4) || layout_ == tlPaletteAlpha;
-  if (!alphaLayout) job_.Mask = nullptr;
+  if (TiffAlphaSample(info_) < 0) job_.Mask = nullptr;
   if (job_.Mask != nullptr) job_.Mask->SetAllMaximum(false);
   job_.Progress.per = 100.0 / static_cast<double>(h);
   if (info_.Tiled()) Tiles();
@@ -246,27 +293,29 @@ void TDecoder::Run() {
 
 }  // namespace
 
-const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t streamSize) {
+const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t streamSize) {
+  const int64_t coded = CodedBytes(info, base, streamSize);
   const int64_t w = info.ImageWidth, h = info.ImageLength;
-  if (w <= 0 || h <= 0) return "image has no size";
-  if (!ImageSizeAllowed(w, h)) return "image too large";
-  const TTiffLayout layout = TiffLayoutOf(info);
-  if (layout == tlUnsupported) return "unsupported sample layout";
+  if (w <= 0 || h <= 0) return "TIFF: image has no size";
+  if (const char* why = ImageSizeProblem(w, h)) return why;
+  if (const char* why = TiffLayoutProblem(info)) return why;
+  if (const char* why = TiffCompressionProblem(info.Compression)) return why;
+  if (const char* why = TiffPredictorProblem(info)) return why;
   const int c = info.Compression;
-  if (c != 1 && c != 5 && c != 32773 && !IsFax(c)) return "unsupported compression";
-  if (IsFax(c) && layout != tlBilevel) return "CCITT compression of a page that is not bilevel";
+  if (IsFax(c) && TiffLayoutOf(info) != tlBilevel) return "TIFF: CCITT compression of a page that is not bilevel";
+  if ((c == 6 || c == 7) && (info.BitsPerSample != 8 || info.SampleFormat != 1))
+    return "TIFF: JPEG pages of other than 8-bit samples are not supported";
   const bool planar = info.PlanarConfiguration == 2 && info.SamplesPerPixel > 1;
   if (info.Tiled()) {
-    if (planar) return "tiles with separate planes";
+    if (planar) return "TIFF: tiles with separate planes are not supported";
     if (info.TileWidth <= 0 || info.TileLength <= 0 || !ImageSizeAllowed(info.TileWidth, info.TileLength))
-      return "bad tile size";
-    if (info.TileOffsets.empty() && info.StripOffsets.empty()) return "no tile offsets";
-    if (!Justified(info, streamSize, info.TileWidth, info.TileLength)) return "tile larger than the file can hold";
+      return "TIFF: bad tile size";
+    if (info.TileOffsets.empty() && info.StripOffsets.empty()) return "TIFF: no tile offsets";
+    if (!Justified(info, coded, streamSize, info.TileWidth, info.TileLength)) return "TIFF: tile larger than the file can hold";
   } else {
-    if (info.StripOffsets.empty()) return "no strip offsets";
-    if (planar && info.BitsPerSample != 8) return "separate planes of this depth";
+    if (info.StripOffsets.empty()) return "TIFF: no strip offsets";
   }
-  if (!Justified(info, streamSize, w, h)) return "image larger than the file can hold";
+  if (!Justified(info, coded, streamSize, w, h)) return "TIFF: image larger than the file can hold";
   return nullptr;
 }
 

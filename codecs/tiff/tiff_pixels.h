@@ -21,4 +21,4 @@ struct TTiffPixelJob {
 // keep the rows decoded so far.
 void DecodeTiffPixels(TTiffPixelJob& job);
 // Reason the page cannot be decoded (checked before anything is allocated), or null.
-const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t streamSize);
+const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t streamSize);

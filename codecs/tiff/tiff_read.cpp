@@ -6,12 +6,13 @@
 #include "codecs/tiff/tiff_codec.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "codecs/tiff/tiff_info.h"
-#include "codecs/tiff/tiff_orientation.h"
 #include "codecs/tiff/tiff_params.h"
 #include "codecs/tiff/tiff_pixels.h"
+#include "codecs/tiff/tiff_store.h"
 #include "codecs/tiff/tiff_tags.h"
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
+#include "image/ie_orientation.h"
 #include "io/builtin_codecs.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
@@ -47,28 +48,45 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   pageCount = 0;
   const int64_t start = stream.Position();
   const int64_t base = baseAtPosition ? start : 0;
-  uint8_t header[8];
+  uint8_t header[16];
   if (!TiffReadAt(stream, start, header, 8)) {
-    SetAborting(progress, "file too short for a TIFF header");
+    SetAborting(progress, "TIFF: file too short for a header");
     return;
   }
   const bool intel = header[0] == 'I' && header[1] == 'I';
   if (!intel && !(header[0] == 'M' && header[1] == 'M')) {
-    SetAborting(progress, "not a TIFF byte-order mark");
+    SetAborting(progress, "TIFF: not a byte-order mark");
     return;
   }
   TIFFDirectory page(&stream, base, intel);
-  const uint32_t first = page.Get32(header + 4);
-  if (first == 0) return;
+  // Version 43 is BigTIFF: 8-byte offsets, the first IFD's offset at byte 8.
+  const bool big = page.Get16(header + 2) == 43;
+  if (big) {
+    if (!TiffReadAt(stream, start, header, 16) || page.Get16(header + 4) != 8) {
+      SetAborting(progress, "TIFF: BigTIFF header with an offset size other than 8");
+      return;
+    }
+    page = TIFFDirectory(&stream, base, intel, true);
+  }
+  const uint64_t first = big ? page.Get64(header + 8) : page.Get32(header + 4);
+  // Nothing to load is a failure of the read, not an empty success.
+  if (first == 0) {
+    if (params != nullptr) SetAborting(progress, "TIFF: the file holds no image directory");
+    return;
+  }
   const TIFFWalk walk = WalkTIFFChain(page, first, params != nullptr ? params->TiffPageIndex : -1);
   pageCount = walk.Pages;
-  if (!walk.Loaded || params == nullptr) return;
+  if (params == nullptr) return;
+  if (!walk.Loaded) {
+    SetAborting(progress, walk.Pages == 0 ? "TIFF: no readable image directory" : "TIFF: page index past the last page");
+    return;
+  }
   params->TiffImageCount = pageCount;
 
-  TIFFDirectory exif(&stream, base, intel);
+  TIFFDirectory exif(&stream, base, intel, big);
   bool hasExif = false;
   const int64_t exifOffset = page.Integer(kTagExifIFD, 0);
-  if (exifOffset > 0) hasExif = WalkTIFFChain(exif, static_cast<uint32_t>(exifOffset), 0).Loaded;
+  if (exifOffset > 0) hasExif = WalkTIFFChain(exif, static_cast<uint64_t>(exifOffset), 0).Loaded;
 
   TIFFImageInfo info;
   if (const char* why = ReadTIFFImageInfo(page, info)) {
@@ -88,18 +106,18 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   }
   if (paramsOnly) return;
 
-  if (info.Compression == 6 && !info.HasJPEGProc) {
+  // Old-style JPEG: the whole page is one JPEG stream where JPEGInterchangeFormat says so (or
+  // without a JPEGProc tag); otherwise each strip is read as its own JPEG image.
+  if (info.Compression == 6 && (!info.HasJPEGProc || info.JPEGInterchangeFormat > 0)) {
     ReadOldJpeg(stream, base, info, bitmap, progress);
   } else {
-    if (const char* why = TiffPixelProblem(info, stream.Size())) {
+    if (const char* why = TiffPixelProblem(info, base, stream.Size())) {
       SetAborting(progress, why);
       return;
     }
     TIEMask* mask = nullptr;
     if (!noAlpha && alpha != nullptr) {
-      const int s = info.SamplesPerPixel;
-      const bool pageAlpha = (s == 4 && info.ExtraSamples == 2) || (s == 2 && info.BitsPerSample == 8) ||
-                             (s == 4 && info.Photometric == 2);
+      const bool pageAlpha = TiffAlphaSample(info) >= 0;
       if (pageAlpha && alpha->Mask() == nullptr) alpha->Ensure();
       mask = alpha->Mask();
       if (mask != nullptr) {
@@ -113,7 +131,7 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   }
   if (params->TiffAdjustOrientation && info.Orientation != 1 && bitmap.HasStorage()) {
     TIEMask* mask = alpha != nullptr && !noAlpha ? alpha->Mask() : nullptr;
-    if (!TiffApplyOrientation(bitmap, mask, info.Orientation)) SetAborting(progress, "no memory to orient the image");
+    if (!IEApplyOrientation(bitmap, mask, info.Orientation)) SetAborting(progress, "no memory to orient the image");
   }
 }
 

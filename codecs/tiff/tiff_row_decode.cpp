@@ -1,74 +1,135 @@
 #include "codecs/tiff/tiff_row_decode.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "codecs/tiff/tiff_info.h"
 #include "codecs/tiff/tiff_packbits.h"
 
-void TTiffRowState::Begin(const uint8_t* data, int64_t size, int64_t width) {
+namespace {
+
+template <typename T>
+void Differences(uint8_t* row, int64_t n, int stride, bool intel) {
+  constexpr int kBytes = sizeof(T);
+  auto get = [&](int64_t i) {
+    T v = 0;
+    for (int k = 0; k < kBytes; ++k) v = static_cast<T>(v << 8 | row[i * kBytes + (intel ? kBytes - 1 - k : k)]);
+    return v;
+  };
+  auto put = [&](int64_t i, T v) {
+    for (int k = 0; k < kBytes; ++k) row[i * kBytes + (intel ? k : kBytes - 1 - k)] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  for (int64_t i = stride; i < n; ++i) put(i, static_cast<T>(get(i) + get(i - stride)));
+}
+
+}  // namespace
+
+struct TTiffInflate {
+  z_stream Z{};
+  int64_t Consumed = 0;
+  bool Ended = false;
+};
+
+void TTiffInflateFree::operator()(TTiffInflate* z) const {
+  inflateEnd(&z->Z);
+  delete z;
+}
+
+namespace {
+
+// The next `n` inflated bytes into out; false when the stream ends or is damaged first.
+bool InflateRow(TTiffRowState& st, uint8_t* out, int64_t n) {
+  TTiffInflate& f = *st.Inflate;
+  int64_t produced = 0;
+  while (produced < n && !f.Ended) {
+    // zlib counts in 32 bits; larger strips are fed in pieces.
+    f.Z.next_in = const_cast<Bytef*>(st.Data + f.Consumed);
+    f.Z.avail_in = static_cast<uInt>(std::min<int64_t>(st.Size - f.Consumed, INT_MAX));
+    f.Z.next_out = out + produced;
+    f.Z.avail_out = static_cast<uInt>(std::min<int64_t>(n - produced, INT_MAX));
+    const uInt inBefore = f.Z.avail_in, outBefore = f.Z.avail_out;
+    const int rc = inflate(&f.Z, Z_NO_FLUSH);
+    f.Consumed += inBefore - f.Z.avail_in;
+    produced += outBefore - f.Z.avail_out;
+    if (rc != Z_OK || (inBefore == f.Z.avail_in && outBefore == f.Z.avail_out)) f.Ended = true;
+  }
+  return produced == n;
+}
+
+}  // namespace
+
+void TTiffRowState::Begin(const uint8_t* data, int64_t size, int64_t width, int64_t rows, const TIFFImageInfo& info) {
   Data = data;
   Size = size;
   Cursor = 0;
   Fax = TFaxInput{data, size, 0};
   Ref.assign(static_cast<size_t>((width + 7) / 8) + 1, 0xFF);
   Lzw = nullptr;
+  Inflate.reset();
+  if (TiffIsDeflate(info.Compression)) {
+    Inflate.reset(new TTiffInflate);
+    if (inflateInit(&Inflate->Z) != Z_OK) Inflate->Ended = true;
+  }
+  Jpeg.reset();
+  if (TiffIsJpeg(info.Compression)) {
+    Jpeg = std::make_unique<TTiffJpegStrip>();
+    if (!Jpeg->Begin(info.JpegTables, data, size, info.Photometric, info.SamplesPerPixel, width, rows)) Jpeg.reset();
+  }
 }
 
 void TTiffRowState::End(const TIFFImageInfo& info) {
   if (Lzw != nullptr && info.LzwDecompress != nullptr) info.LzwDecompress(nullptr, 0, 0, &Lzw);
   Lzw = nullptr;
+  Inflate.reset();
+  Jpeg.reset();
 }
 
 int64_t TiffRowBytes(int64_t width, int samples, int bits) {
   return (width * samples * bits + 7) / 8;
 }
 
-void UndoPredictor(uint8_t* row, int64_t width, int samples, int bits, bool intel) {
-  if (bits == 8 && (samples == 1 || samples == 3 || samples == 4)) {
-    for (int64_t i = samples; i < width * samples; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - samples]);
-  } else if (bits == 16 && samples == 3) {
-    auto get = [&](int64_t i) {
-      return intel ? static_cast<uint16_t>(row[2 * i] | row[2 * i + 1] << 8)
-                   : static_cast<uint16_t>(row[2 * i] << 8 | row[2 * i + 1]);
-    };
-    for (int64_t i = 3; i < width * 3; ++i) {
-      const uint16_t v = static_cast<uint16_t>(get(i) + get(i - 3));
-      row[2 * i] = static_cast<uint8_t>(intel ? v : v >> 8);
-      row[2 * i + 1] = static_cast<uint8_t>(intel ? v >> 8 : v);
-    }
+const char* TiffPredictorProblem(const TIFFImageInfo& info) {
+  const int p = info.Predictor, b = info.BitsPerSample;
+  if (p == 1) return nullptr;
+  if (p == 2) {
+    if (b == 8 || b == 16 || b == 32 || b == 64) return nullptr;
+    return "TIFF: horizontal differencing of samples of this depth is not supported";
   }
+  if (p == 3) {
+    if (info.SampleFormat == 3 && (b == 16 || b == 32 || b == 64)) return nullptr;
+    return "TIFF: floating-point predictor on samples that are not 16, 32 or 64-bit floats";
+  }
+  return "TIFF: unknown predictor";
 }
 
-namespace {
-
-// Small samples to one byte each, in place from the back so the packed bytes are read first.
-void Unpack(std::vector<uint8_t>& row, int64_t rowBytes, int64_t count, int bits, bool grey) {
-  if (bits == 4) {
-    row.resize(std::max<size_t>(row.size(), static_cast<size_t>(2 * rowBytes)));
-    for (int64_t i = rowBytes - 1; i >= 0; --i) {
-      const uint8_t v = row[static_cast<size_t>(i)];
-      row[static_cast<size_t>(2 * i)] = static_cast<uint8_t>(v >> 4);
-      row[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>(v & 15);
+void UndoPredictor(uint8_t* row, int64_t width, int samples, int bits, bool intel, int predictor,
+                   std::vector<uint8_t>& scratch) {
+  const int64_t n = width * samples;
+  if (predictor == 2) {
+    switch (bits) {
+      case 8:
+        for (int64_t i = samples; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - samples]);
+        break;
+      case 16: Differences<uint16_t>(row, n, samples, intel); break;
+      case 32: Differences<uint32_t>(row, n, samples, intel); break;
+      case 64: Differences<uint64_t>(row, n, samples, intel); break;
+      default: break;
     }
-    if (grey)
-      for (int64_t i = 0; i < 2 * rowBytes; ++i) row[static_cast<size_t>(i)] = static_cast<uint8_t>(row[static_cast<size_t>(i)] * 16);
     return;
   }
-  const std::vector<uint8_t> packed(row.begin(), row.begin() + rowBytes);
-  row.resize(std::max<size_t>(row.size(), static_cast<size_t>(count)));
-  const uint32_t maxv = (1u << bits) - 1;
-  for (int64_t i = 0; i < count; ++i) {
-    uint32_t v = 0;
-    for (int b = 0; b < bits; ++b) {
-      const int64_t bit = i * bits + b;
-      v = (v << 1) | ((packed[static_cast<size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1u);
-    }
-    row[static_cast<size_t>(i)] = static_cast<uint8_t>(v & maxv);
-  }
+  if (predictor != 3) return;
+  // Bytes differenced with a stride of one pixel, and each value's bytes stored in planes,
+  // most significant plane first.
+  const int bytes = bits / 8;
+  const int64_t total = n * bytes;
+  for (int64_t i = samples; i < total; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - samples]);
+  scratch.assign(row, row + total);
+  for (int64_t v = 0; v < n; ++v)
+    for (int b = 0; b < bytes; ++b) row[v * bytes + (intel ? bytes - 1 - b : b)] = scratch[static_cast<size_t>(b * n + v)];
 }
-
-}  // namespace
 
 const uint8_t* DecodeTIFFRow(TTiffRowState& st, int64_t rowBytes, int64_t width, int samples,
                              const TIFFImageInfo& info) {
@@ -77,17 +138,18 @@ const uint8_t* DecodeTIFFRow(TTiffRowState& st, int64_t rowBytes, int64_t width,
     const size_t bytes = static_cast<size_t>((width + 7) / 8);
     st.Row.resize(std::max(st.Row.size(), bytes + 1));
     uint8_t* row = st.Row.data();
+    bool ok;
     if (c == 2) {
       st.Fax.BitPos = (st.Fax.BitPos + 7) & ~int64_t{7};
-      FaxDecode1DRow(st.Fax, row, width);
+      ok = FaxDecode1DRow(st.Fax, row, width);
       st.Fax.BitPos = (st.Fax.BitPos + 7) & ~int64_t{7};
     } else if (c == 3 && (info.T4Options & 1) == 0) {
-      FaxDecode1DRow(st.Fax, row, width);
+      ok = FaxDecode1DRow(st.Fax, row, width);
     } else {
-      FaxDecode2DRow(st.Fax, row, st.Ref.data(), width, c == 3);
+      ok = FaxDecode2DRow(st.Fax, row, st.Ref.data(), width, c == 3);
       std::memcpy(st.Ref.data(), row, bytes);
     }
-    return row;
+    return ok ? row : nullptr;
   }
   st.Row.resize(std::max<size_t>(st.Row.size(), static_cast<size_t>(rowBytes)));
   const uint8_t* src = nullptr;
@@ -95,6 +157,12 @@ const uint8_t* DecodeTIFFRow(TTiffRowState& st, int64_t rowBytes, int64_t width,
     if (st.Cursor > st.Size || rowBytes > st.Size - st.Cursor) return nullptr;
     src = st.Data + st.Cursor;
     st.Cursor += rowBytes;
+  } else if (TiffIsDeflate(c)) {
+    if (st.Inflate == nullptr || !InflateRow(st, st.Row.data(), rowBytes)) return nullptr;
+    src = st.Row.data();
+  } else if (TiffIsJpeg(c)) {
+    if (st.Jpeg == nullptr || !st.Jpeg->Row(st.Row.data())) return nullptr;
+    src = st.Row.data();
   } else if (c == 32773) {
     if (!PackBitsDecodeRow(st.Data, st.Size, st.Cursor, st.Row.data(), rowBytes)) return nullptr;
     src = st.Row.data();
@@ -105,13 +173,8 @@ const uint8_t* DecodeTIFFRow(TTiffRowState& st, int64_t rowBytes, int64_t width,
   } else {
     return nullptr;
   }
-  const int bits = info.BitsPerSample;
-  const bool grey = info.Photometric == 0 || info.Photometric == 1;
-  const bool unpack = bits == 4 || (bits >= 2 && bits <= 7) || (bits == 1 && info.Photometric == 3);
-  const bool predict = c == 5 && info.Predictor == 2;
-  if (!unpack && !predict) return src;  // used in place
+  if (info.Predictor == 1) return src;  // used in place
   if (src != st.Row.data()) std::memcpy(st.Row.data(), src, static_cast<size_t>(rowBytes));
-  if (predict) UndoPredictor(st.Row.data(), width, samples, bits, info.Intel);
-  if (unpack) Unpack(st.Row, rowBytes, width * samples, bits, grey);
+  UndoPredictor(st.Row.data(), width, samples, info.BitsPerSample, info.Intel, info.Predictor, st.Scratch);
   return st.Row.data();
 }

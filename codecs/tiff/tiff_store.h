@@ -2,24 +2,18 @@
 #pragma once
 #include <cstdint>
 
+#include "codecs/tiff/tiff_samples.h"
+
 struct TIFFImageInfo;
 
-enum TTiffLayout {
-  tlUnsupported,
-  tlRGB8,
-  tlRGB16,
-  tlRGB555,
-  tlPaletteAlpha,
-  tlPalette,
-  tlGrey,
-  tlGrey16,
-  tlBilevel,
-  tlCMYK,
-  tlLab
-};
+enum TTiffLayout { tlUnsupported, tlRGB, tlRGB555, tlPalette, tlGrey, tlBilevel, tlCMYK, tlLab };
 
-// The first layout of the page's photometric, samples and bits that the reader decodes.
+// The layout of the page's photometric, samples and bits that the reader decodes.
 TTiffLayout TiffLayoutOf(const TIFFImageInfo& info);
+// Reason the page's samples cannot be read, or null.
+const char* TiffLayoutProblem(const TIFFImageInfo& info);
+// Index of the sample that is alpha, or -1.
+int TiffAlphaSample(const TIFFImageInfo& info);
 
 struct TTiffStoreTarget {
   uint8_t* Row = nullptr;   // bitmap row (ibf1Bit or ibf24RGB)
@@ -28,4 +22,17 @@ struct TTiffStoreTarget {
   int64_t Count = 0;        // pixels to store
 };
 
-void StoreTiffRow(TTiffLayout layout, const TIFFImageInfo& info, const uint8_t* src, const TTiffStoreTarget& t);
+class TTiffRowStore {
+ public:
+  explicit TTiffRowStore(const TIFFImageInfo& info);
+  TTiffLayout Layout() const { return layout_; }
+  // Stores `t.Count` pixels of stored samples (packed as the file holds them).
+  void Store(const uint8_t* src, const TTiffStoreTarget& t);
+
+ private:
+  const TIFFImageInfo& info_;
+  TTiffLayout layout_;
+  int alpha_;
+  bool associated_;
+  TSampleConverter convert_;
+};

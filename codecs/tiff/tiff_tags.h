@@ -38,6 +38,8 @@ enum : uint16_t {
   kTagTileOffsets = 324,
   kTagTileByteCounts = 325,
   kTagExtraSamples = 338,
+  kTagSampleFormat = 339,
+  kTagJPEGTables = 347,
   kTagJPEGProc = 512,
   kTagJPEGInterchangeFormat = 513,
   kTagJPEGInterchangeFormatLength = 514,

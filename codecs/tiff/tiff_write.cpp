@@ -9,6 +9,7 @@
 #include "codecs/common/working_bitmap.h"
 #include "codecs/quantize/quantizer.h"
 #include "codecs/tiff/tiff_codec.h"
+#include "codecs/tiff/tiff_deflate.h"
 #include "codecs/tiff/tiff_color.h"
 #include "codecs/tiff/tiff_directory.h"
 #include "codecs/tiff/tiff_fax_encode.h"
@@ -139,7 +140,8 @@ int FindInsertPlace(TStream& s, int index, int64_t& linkAt, uint32_t& linkValue)
 void Normalise(TIOParamsVals& p, TIEBitmap& work, std::unique_ptr<TIEQuantizer>& quant, std::vector<TIERGB>& pal) {
   if (p.SamplesPerPixel == 1 && p.BitsPerSample > 1 && p.BitsPerSample <= 8) {
     p.TiffPhotometric = ioTiffPalette;
-    if (p.TiffCompression != ioTiffLZW && p.TiffCompression != ioTiffPackBits) p.TiffCompression = ioTiffUncompressed;
+    if (p.TiffCompression != ioTiffLZW && p.TiffCompression != ioTiffPackBits && p.TiffCompression != ioTiffDeflate)
+      p.TiffCompression = ioTiffUncompressed;
     pal.assign(size_t{1} << p.BitsPerSample, TIERGB{});
     quant = std::make_unique<TIEQuantizer>(work, 1 << p.BitsPerSample, pal.data());
     if (quant->IsGray()) p.TiffPhotometric = ioTiffBlackIsZero;
@@ -176,6 +178,10 @@ TPlan MakePlan(const TIOParamsVals& p, bool oneBit, bool lzw) {
       plan.Predictor = lzw;
       break;
     case ioTiffPackBits: plan.Compression = 32773; break;
+    case ioTiffDeflate:
+      plan.Compression = 8;
+      plan.Predictor = true;
+      break;
     default: plan.Compression = 1; break;
   }
   if (plan.Compression >= 2 && plan.Compression <= 4) {
@@ -274,8 +280,9 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   uint32_t linkValue = 0;
   if (insert) {
     uint8_t head[4];
-    if (!TiffReadAt(stream, 0, head, 4) || head[0] != 'I' || head[1] != 'I') {
-      SetAborting(progress, "insert into a file that is not little-endian TIFF");
+    // BigTIFF (version 43) has 64-bit links this writer does not make.
+    if (!TiffReadAt(stream, 0, head, 4) || head[0] != 'I' || head[1] != 'I' || head[2] != 42 || head[3] != 0) {
+      SetAborting(progress, "TIFF: insert into a file that is not classic little-endian TIFF");
       return 0;
     }
     pages = FindInsertPlace(stream, params.TiffPageIndex, linkAt, linkValue);
@@ -321,6 +328,7 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   std::vector<uint8_t> row(static_cast<size_t>(std::max<int64_t>(rowBytes, w * samples) + 4));
   std::vector<uint8_t> idx, coded;
   TFaxEncoderState fax;
+  TTiffDeflater deflater;
   void* lzwState = nullptr;
   progress.per = 100.0 / static_cast<double>(h);
   for (int64_t y = 0; y < h && !Aborted(progress); ++y) {
@@ -344,6 +352,9 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
       case 4: EncodeG4Row(row.data(), w, coded, fax); break;
       case 5: lzw(row.data(), static_cast<int>(rowBytes), stream, &lzwState); break;
       case 32773: EncodePackBits(row.data(), rowBytes, coded); break;
+      case 8:
+        if (!deflater.Add(row.data(), rowBytes, coded)) SetAborting(progress, "TIFF: Deflate coding failed");
+        break;
       default: coded.assign(row.begin(), row.begin() + rowBytes); break;
     }
     out.Write(coded.data(), coded.size());
@@ -353,6 +364,7 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   if (plan.Compression == 3) plan.TwoD ? FlushG3_2D(coded, fax) : FlushG3(coded, fax);
   if (plan.Compression == 4) FlushG4(coded, fax);
   if (plan.Compression == 5) lzw(nullptr, 0, stream, &lzwState);
+  if (plan.Compression == 8 && !deflater.Finish(coded)) SetAborting(progress, "TIFF: Deflate coding failed");
   out.Write(coded.data(), coded.size());
   if (Aborted(progress) || !out.Ok()) {
     SetAborting(progress, "write failed");
@@ -363,7 +375,7 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   e.Short(kTagSamplesPerPixel, {static_cast<uint16_t>(bilevel ? 1 : samples)});
   e.Long(kTagRowsPerStrip, static_cast<uint32_t>(h));
   e.Long(kTagStripByteCounts, dataBytes);
-  if (plan.Predictor && !bilevel && plan.Compression == 5) e.Short(kTagPredictor, {2});
+  if (plan.Predictor && !bilevel && (plan.Compression == 5 || plan.Compression == 8)) e.Short(kTagPredictor, {2});
   e.Rational(kTagXResolution, static_cast<uint32_t>(std::max(params.DpiX, 0)), 1);
   e.Rational(kTagYResolution, static_cast<uint32_t>(std::max(params.DpiY, 0)), 1);
   e.Ascii(kTagPageName, params.TiffPageName);

@@ -166,7 +166,9 @@ TEST_F(MainWindow, ViewSettings) {
   EXPECT_TRUE(v.AutoStretch());
   EXPECT_TRUE(v.AutoShrink());
   EXPECT_EQ(v.ScrollBars(), ssNone);
-  EXPECT_EQ(v.MouseInteract(), 0);
+  // The viewer on top of the start state: a drag pans, transparent pixels show the chessboard.
+  EXPECT_EQ(v.MouseInteract(), IEMI(miScroll));
+  EXPECT_TRUE(v.EnableAlphaChannel());
 }
 
 TEST_F(MainWindow, StartShowsTheBlankInitialBitmapFittedAndCentred) {

@@ -76,7 +76,7 @@ Written WriteCase(const std::string& dir, int bits, int kind, int rle) {
   // Our own reading of the file is the expected picture (two-colour 1-bit files keep their colours).
   BmpResult r = ReadBmpBytes(bytes);
   EXPECT_FALSE(r.aborting);
-  if (bits == 1) {
+  if (r.bitmap->PixelFormat() == ibf1Bit) {
     for (int y = 0; y < 13; ++y)
       for (int x = 0; x < 45; ++x) {
         const TIERGB c = r.bitmap->GetPixelRGB(x, y) == CreateRGB(255, 255, 255) ? params.ColorMap[1] : params.ColorMap[0];

@@ -10,7 +10,7 @@
 #include "tests/codec_bmp/bmp_test_util.h"
 #include "tests/common/stub_view.h"
 #include "tests/common/test_util.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 

@@ -180,7 +180,7 @@ TEST(BmpRead, SixteenBitFields) {
 }
 
 TEST(BmpRead, OddMasksDoNotMisbehave) {
-  // Fields narrower than 8 bits in total would shift by a negative amount.
+  // Fields narrower than 8 bits in total: each field's largest value is full intensity.
   BmpSpec s;
   s.bits = 16;
   s.width = 2;
@@ -192,9 +192,7 @@ TEST(BmpRead, OddMasksDoNotMisbehave) {
   ASSERT_FALSE(r.aborting);
   EXPECT_EQ(r.bitmap->GetPixelRGB(1, 0), kBlack);
   const TIERGB p = r.bitmap->GetPixelRGB(0, 0);
-  EXPECT_EQ(p.r, 0x30 << 2);
-  EXPECT_EQ(p.g, 0x0E << 4);
-  EXPECT_EQ(p.b, 0x01 << 7);
+  EXPECT_EQ(p, CreateRGB(255, 255, 255));
 }
 
 TEST(BmpRead, ThirtyTwoBitIgnoresTheFourthByte) {
@@ -394,7 +392,6 @@ TEST(BmpRead, LyingHeadersAbortBeforeAllocating) {
   add("header size past the end", [](BmpSpec& s) { s.headerSizeField = 0x7FFFFFF0; });
   add("pixel offset inside the header", [](BmpSpec& s) { s.pixelOffset = 20; });
   add("pixel offset past the end", [](BmpSpec& s) { s.pixelOffset = 100000; }, 14 + 40 + 16 + 8);
-  add("pixels cut short", [](BmpSpec&) {}, 14 + 40 + 16 + 5);
   add("colour table cut short", [](BmpSpec&) {}, 14 + 40 + 6);
   add("info header cut short", [](BmpSpec&) {}, 14 + 20);
   add("file header cut short", [](BmpSpec&) {}, 9);
@@ -443,4 +440,65 @@ TEST(BmpRead, ColourTableEndsAtThePixelOffset) {
   EXPECT_EQ(r.params->ColorMapCount, 2);
   EXPECT_EQ(r.bitmap->GetPixelRGB(1, 1), kGreen);
   EXPECT_EQ(r.bitmap->GetPixelRGB(2, 1), kBlack);
+}
+
+// A file cut inside its pixels shows the rows it holds, bottom-up, black above, and still
+// reports the failure.
+TEST(BmpRead, TruncatedFileKeepsTheRowsItHolds) {
+  BmpSpec s;
+  s.bits = 24;
+  s.width = 4;
+  s.height = 4;
+  for (int row = 0; row < 4; ++row)  // file rows bottom-up, 12 bytes each (no padding)
+    for (int x = 0; x < 4; ++x) s.pixels.insert(s.pixels.end(), {uint8_t(10 * row), uint8_t(100 + row), 200});
+  std::string bytes = BuildBmp(s);
+  bytes.resize(bytes.size() - 12 - 6);  // the top row and half of the one below it are missing
+  BmpResult r = ReadBmpBytes(bytes, static_cast<int64_t>(bytes.size()));
+  EXPECT_TRUE(r.aborting);
+  ASSERT_TRUE(r.bitmap->HasStorage());
+  EXPECT_EQ(r.bitmap->GetPixelRGB(0, 3), (TIERGB{0, 100, 200}));
+  EXPECT_EQ(r.bitmap->GetPixelRGB(3, 2), (TIERGB{10, 101, 200}));
+  EXPECT_EQ(r.bitmap->GetPixelRGB(1, 1), (TIERGB{20, 102, 200}));  // half a row: its first pixels
+  EXPECT_EQ(r.bitmap->GetPixelRGB(3, 1), (TIERGB{0, 0, 0}));
+  EXPECT_EQ(r.bitmap->GetPixelRGB(0, 0), (TIERGB{0, 0, 0}));
+}
+
+// Bit-field masks of any contiguous layout, as blue, green, red results.
+TEST(BmpRead, BitFieldMasksOfAnyContiguousLayout) {
+  struct Case {
+    const char* what;
+    uint16_t bits;
+    std::array<uint32_t, 3> masks;  // red, green, blue
+    uint32_t pixel;
+    TIERGB want;  // blue, green, red
+  } cases[] = {
+      {"32-bit red in the low byte", 32, {0xFF, 0xFF00, 0xFF0000}, 0x00332211, {0x33, 0x22, 0x11}},
+      {"32-bit 10-10-10", 32, {0x3FF00000, 0xFFC00, 0x3FF}, (0x3FFu << 20) | (0x200u << 10) | 0x004, {1, 128, 255}},
+      {"32-bit 8-8-8 at the top", 32, {0xFF000000, 0xFF0000, 0xFF00}, 0x11223300, {0x33, 0x22, 0x11}},
+      {"16-bit 5-6-5", 16, {0xF800, 0x07E0, 0x001F}, 0xFFFF, {248, 252, 248}},
+      {"16-bit 4-4-4 scaled to white", 16, {0x0F00, 0x00F0, 0x000F}, 0x0F0F, {255, 0, 255}},
+      {"16-bit 2-3-1", 16, {0x30, 0x0E, 0x01}, 0x3F, {255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    BmpSpec s;
+    s.bits = c.bits;
+    s.compression = 3;
+    s.width = 1;
+    s.height = 1;
+    s.masksAfterHeader = {c.masks[0], c.masks[1], c.masks[2]};
+    for (int i = 0; i < c.bits / 8; ++i) s.pixels.push_back(static_cast<uint8_t>(c.pixel >> (8 * i)));
+    while (s.pixels.size() % 4) s.pixels.push_back(0);
+    BmpResult r = ReadBmpBytes(BuildBmp(s));
+    ASSERT_FALSE(r.aborting) << c.what << ": " << r.reason;
+    EXPECT_EQ(r.bitmap->GetPixelRGB(0, 0), c.want) << c.what;
+  }
+  // A mask with a gap is no channel layout at all.
+  BmpSpec s;
+  s.bits = 32;
+  s.compression = 3;
+  s.width = s.height = 1;
+  s.masksAfterHeader = {0xF0F0, 0xFF0000, 0xFF000000};
+  s.pixels.assign(4, 0);
+  BmpResult r = ReadBmpBytes(BuildBmp(s));
+  EXPECT_TRUE(r.aborting);
 }

@@ -28,7 +28,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 // How our picture may differ from the reference, by what the codec defines.
 enum class Compare {
   Exact,
-  Bilevel,   // 1-bit files load as black and white: white where the reference shows index 1's colour
+  Bilevel,   // 1-bit black-and-white files load as bits: white where the reference shows white
   Rgb555,    // 16-bit fields are shifted, not scaled: only the field's bits agree
   Rgb565,
   Within1,   // the reference PNG rounds some palette entries one lower than the file's table
@@ -41,7 +41,7 @@ struct RefCase {
 };
 
 const RefCase kRefCases[] = {
-    {"pal1", "pal1", Compare::Bilevel},        {"pal1bg", "pal1bg", Compare::Bilevel},
+    {"pal1", "pal1", Compare::Bilevel},        {"pal1bg", "pal1bg", Compare::Exact},
     {"pal1wb", "pal1", Compare::Bilevel},      {"pal4", "pal4", Compare::Exact},
     {"pal4rle", "pal4", Compare::Exact},       {"pal8", "pal8", Compare::Within1},
     {"pal8-0", "pal8", Compare::Within1},      {"pal8os2", "pal8", Compare::Within1},
@@ -51,7 +51,7 @@ const RefCase kRefCases[] = {
     {"pal8w126", "pal8w126", Compare::Within1},  {"rgb16", "rgb16", Compare::Rgb555},
     {"rgb16-565", "rgb16-565", Compare::Rgb565}, {"rgb16-565pal", "rgb16-565", Compare::Rgb565},
     {"rgb24", "rgb24", Compare::Exact},        {"rgb24pal", "rgb24", Compare::Exact},
-    {"rgb32", "rgb24", Compare::Exact},
+    {"rgb32", "rgb24", Compare::Exact},        {"rgb32bf", "rgb24", Compare::Exact},
 };
 
 bool Agrees(Compare mode, const TIERGB& got, const QColor& ref, const TIOParamsVals& params) {
@@ -86,7 +86,11 @@ TEST(BmpSuite, EveryGoodFileDecodes) {
     EXPECT_TRUE(r.bitmap->HasStorage()) << n;
     EXPECT_EQ(r.bitmap->Width(), r.params->Width) << n;
     EXPECT_EQ(r.bitmap->Height(), r.params->Height) << n;
-    EXPECT_EQ(r.bitmap->PixelFormat(), r.params->BitsPerSample == 1 ? ibf1Bit : ibf24RGB) << n;
+    // Only black-and-white 1-bit files stay bilevel; a coloured table makes them colour.
+    const auto& cm = r.params->ColorMap;
+    const bool bw = cm.size() == 2 && cm[0].r == cm[0].g && cm[0].g == cm[0].b && cm[1].r == cm[1].g &&
+                    cm[1].g == cm[1].b && (cm[0].r ^ cm[1].r) == 255;
+    EXPECT_EQ(r.bitmap->PixelFormat(), r.params->BitsPerSample == 1 && bw ? ibf1Bit : ibf24RGB) << n;
   }
 }
 
@@ -137,32 +141,19 @@ TEST(BmpSuite, BadFilesAbortOrDecodeWithoutHarm) {
       {"pal8badindex.bmp", false},   // indices beyond the table: black
       {"reallybig.bmp", true},       // 3000000 x 2000000 in 24 KB
       {"rletopdown.bmp", true},      // run-length data cannot be top-down
-      {"shortfile.bmp", true},       // pixel data cut short
+      {"shortfile.bmp", true},       // pixel data cut short: the rows there are shown
   };
   const auto names = FilesIn(TestDataPath("bmpsuite/b"));
   EXPECT_EQ(names.size(), std::size(cases));
   for (const Case& c : cases) {
     BmpResult r = ReadBmpFile(TestDataPath(std::string("bmpsuite/b/") + c.name));
     EXPECT_EQ(r.aborting, c.aborts) << c.name << ": " << r.reason;
-    if (!r.aborting) {
+    if (!r.aborting || std::string(c.name) == "shortfile.bmp") {
       EXPECT_TRUE(r.bitmap->HasStorage()) << c.name;
     }
     // Also as a stream load, where the file header's size stands in for the length.
     BmpResult s = ReadBmpBytes(FileBytes(TestDataPath(std::string("bmpsuite/b/") + c.name)));
     EXPECT_EQ(s.aborting, c.aborts) << c.name << " (stream): " << s.reason;
-  }
-}
-
-// 32-bit bit fields are not applied: bytes 0, 1, 2 of each pixel are blue, green, red. The
-// file's unusual masks therefore show other colours than rgb24.png.
-TEST(BmpSuite, ThirtyTwoBitFieldsAreNotApplied) {
-  const std::string bytes = FileBytes(TestDataPath("bmpsuite/g/rgb32bf.bmp"));
-  BmpResult r = ReadBmpBytes(bytes, static_cast<int64_t>(bytes.size()));
-  ASSERT_FALSE(r.aborting);
-  const uint32_t offset = Le32(bytes, 10);
-  for (int x : {0, 17, 126}) {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + offset + 4 * x;  // bottom row
-    EXPECT_EQ(r.bitmap->GetPixelRGB(x, 63), (TIERGB{p[0], p[1], p[2]})) << x;
   }
 }
 

@@ -262,9 +262,10 @@ TEST(BmpWrite, TwoColoursToOneBitPutTheDarkerFirst) {
   EXPECT_EQ(bytes.substr(54, 8), std::string("\xc8\x1e\x14\0\x0a\xc8\xfa\0", 8));
   ASSERT_EQ(params.ColorMapCount, 2);
   EXPECT_EQ(params.ColorMap[0], dark);
+  // Read back, the two-colour table keeps the picture's colours.
   BmpResult r = ReadBmpBytes(bytes);
-  EXPECT_EQ(r.bitmap->GetPixelRGB(0, 0), CreateRGB(255, 255, 255));
-  EXPECT_EQ(r.bitmap->GetPixelRGB(1, 0), CreateRGB(0, 0, 0));
+  EXPECT_EQ(r.bitmap->GetPixelRGB(0, 0), light);
+  EXPECT_EQ(r.bitmap->GetPixelRGB(1, 0), dark);
 }
 
 TEST(BmpWrite, HeadersAreRelativeToTheStartPosition) {

@@ -67,6 +67,22 @@ TEST(GifInterop, PillowFilesDecodeToThePixelsPillowWasGiven) {
   }
 }
 
+TEST(GifInterop, CodeSizesAboveEightDecodeAsPillowDecodesThem) {
+  if (!HavePillow()) GTEST_SKIP() << "Pillow for /usr/bin/python3 is not installed";
+  const std::string dir = MakeTempDir("gifcs");
+  for (const int cs : {8, 9, 10, 11}) {
+    const std::string name = dir + "/cs" + std::to_string(cs);
+    const TBytes file = WideCodeSizeGif(cs);
+    SaveFile(name + ".gif", file);
+    ASSERT_TRUE(RunCommand(kPython + " " + kScript + " decode " + name + ".gif " + name + ".ppm")) << cs;
+    auto theirs = ParsePpm(LoadFile(name + ".ppm"));
+    ASSERT_NE(theirs, nullptr) << cs;
+    auto ours = ReadGifBytes(file);
+    ASSERT_FALSE(ours->aborting) << cs << ": " << ours->reason;
+    ExpectSame(*ours, *theirs, "code size " + std::to_string(cs));
+  }
+}
+
 TEST(GifInterop, ImageMagickFilesDecodeToTheirSource) {
   if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert is not installed";
   const std::string dir = MakeTempDir("gifim");

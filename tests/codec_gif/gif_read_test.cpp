@@ -62,8 +62,7 @@ TEST(GifRead, Gif87aWithoutExtensionsHasNoTransparency) {
   EXPECT_EQ(r->count, 1);
   EXPECT_EQ(r->bitmap.PixelFormat(), ibf24RGB);
   ExpectPixels(*r, idx, table, 5, 4);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(r->Alpha(x, y), 255);
+  EXPECT_EQ(r->alpha.Mask(), nullptr);  // an opaque frame costs no alpha plane
   EXPECT_EQ(r->progress, (std::vector<int>{0, 30, 70, 100}));
 }
 
@@ -121,14 +120,20 @@ TEST(GifRead, TransparentIndexClearsTheMask) {
   EXPECT_EQ(ReadGifBytes(f.file, o)->alpha.Mask(), nullptr);
 }
 
-TEST(GifRead, IndexBeyondTheLastFrameDecodesNothing) {
+TEST(GifRead, IndexBeyondTheLastFrameDecodesNothingAndFails) {
   TThreeFrames f;
-  TReadOptions o;
-  o.index = 3;
-  auto r = ReadGifBytes(f.file, o);
-  EXPECT_FALSE(r->aborting);
-  EXPECT_EQ(r->params.GifImageCount, 3);
-  EXPECT_FALSE(r->bitmap.HasStorage());
+  for (const int index : {3, 40, -1}) {
+    for (const bool paramsOnly : {false, true}) {
+      TReadOptions o;
+      o.index = index;
+      o.paramsOnly = paramsOnly;
+      auto r = ReadGifBytes(f.file, o);
+      EXPECT_TRUE(r->aborting) << index;
+      EXPECT_STREQ(r->reason, "GIF image index outside the images of the file") << index;
+      EXPECT_EQ(r->params.GifImageCount, 3);
+      EXPECT_FALSE(r->bitmap.HasStorage());
+    }
+  }
   EXPECT_EQ(CountBytes(f.file), 3);
 }
 
@@ -240,11 +245,11 @@ TEST(GifRead, BadFilesSetTheAbortFlag) {
       {"nothing after the table", head, true, "nothing after the GIF header"},
       {"table cut short", head.substr(0, 20), true, "GIF colour table cut short"},
       {"huge frame", head + TGifBuilder().Descriptor(0, 0, 65535, 65535, 0).bytes + "\x02\x02\x44\x01\x00;", false,
-       "GIF image data too short for the frame size"},
+       "image larger than the memory limit (IEMaxImageBytes)"},
       {"frame the data cannot fill", head + TGifBuilder().Descriptor(0, 0, 4000, 4000, 0).bytes + "\x02\x02\x44\x01\x00;",
        false, "GIF image data too short for the frame size"},
       {"zero-sized frame", head + TGifBuilder().Descriptor(0, 0, 0, 5, 0).bytes + "\x02\x02\x44\x01\x00;", false,
-       "GIF frame size out of range"},
+       "image size out of range"},
   };
   for (const Case& c : cases) {
     TReadOptions o;
@@ -281,7 +286,7 @@ TEST(GifRead, ADecoderThatConsumesNothingFails) {
   TThreeFrames f;
   TIEBitmap bitmap;
   TIOParamsVals params(nullptr);
-  params.GifLzwDecompress = [](TStream&, int, int, uint8_t*, bool) {};
+  params.GifLzwDecompress = [](TStream&, int, int, uint8_t*, bool) -> int64_t { return 0; };
   bool aborting = false;
   TProgressRec progress;
   progress.Aborting = &aborting;

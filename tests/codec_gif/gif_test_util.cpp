@@ -244,3 +244,15 @@ TLzwSlotsGuard::~TLzwSlotsGuard() {
   DefaultTiffLzwCompress = tc_;
   RefreshGIFEntry();
 }
+
+TBytes WideCodeSizeGif(int cs) {
+  const int width = cs + 1, clear = 1 << cs;
+  const TBytes codes = PackCodesLsb({{clear, width}, {3, width}, {5, width}, {clear + 2, width},
+                                     {clear - 1, width}, {clear + 1, width}});
+  std::vector<TIERGB> grey(256);
+  for (int i = 0; i < 256; ++i) grey[i] = CreateRGB(i, i, i);
+  TGifBuilder b;
+  b.Header("GIF89a", 5, 1, 0xF7).Table(grey).Descriptor(0, 0, 5, 1, 0);
+  b.Raw(TBytes(1, static_cast<char>(cs))).Raw(SubBlocks(codes)).Trailer();
+  return b.bytes;
+}

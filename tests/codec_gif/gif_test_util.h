@@ -57,6 +57,10 @@ struct TReadOptions {
 };
 std::unique_ptr<TGifResult> ReadGifBytes(const TBytes& file, const TReadOptions& options = {});
 
+// A 5 x 1 grey-table GIF whose image data has code size cs (3 .. 8 valid, 9..11 written by
+// some encoders): clear, 3, 5, the first table entry ("3 5"), the highest literal, end.
+TBytes WideCodeSizeGif(int cs);
+
 // Writes with the coder installed in the record; answers the file.
 TBytes WriteGifBytes(TIEBitmap& bitmap, TIOParamsVals& params, bool* aborting = nullptr);
 

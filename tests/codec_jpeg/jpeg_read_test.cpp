@@ -4,6 +4,7 @@
 
 #include "codecs/jpeg/jpeg_codec.h"
 #include "platform/stream.h"
+#include "platform/system_info.h"
 #include "tests/codec_jpeg/jpeg_test_util.h"
 
 namespace {
@@ -120,14 +121,17 @@ TEST_P(JpegDensity, JfifDensityBecomesDpi) {
   TJpegRun run;
   DecodeJpeg(bytes, run, true);
   EXPECT_FALSE(run.aborting);
-  EXPECT_EQ(run.params->DpiX, c.dpiX);
-  EXPECT_EQ(run.params->DpiY, c.dpiY);
+  // -1: the library default (unit 0 densities are an aspect ratio, not a resolution).
+  EXPECT_EQ(run.params->DpiX, c.dpiX < 0 ? DefaultDpiX : c.dpiX);
+  EXPECT_EQ(run.params->DpiY, c.dpiY < 0 ? DefaultDpiY : c.dpiY);
+  EXPECT_EQ(run.params->JpegDensityUnit, c.unit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegDensity,
-                         ::testing::Values(TDensityCase{0, 1, 1, 1, 1}, TDensityCase{1, 300, 150, 300, 150},
+                         ::testing::Values(TDensityCase{0, 1, 1, -1, -1}, TDensityCase{1, 300, 150, 300, 150},
                                            TDensityCase{2, 118, 118, 299, 299}, TDensityCase{2, 100, 50, 254, 127},
-                                           TDensityCase{0, 2, 3, 2, 3}));
+                                           TDensityCase{0, 2, 3, -1, -1}, TDensityCase{0, 6000, 6000, -1, -1},
+                                           TDensityCase{1, 0, 0, -1, -1}));
 
 TEST(JpegRead, MarkersKeepFileOrderLessTheLeadingApp0) {
   const std::string jpeg = EncodePattern(16, 16);
@@ -156,8 +160,9 @@ TEST(JpegRead, MarkersKeepFileOrderLessTheLeadingApp0) {
   ASSERT_FALSE(run.aborting);
   ASSERT_EQ(run.params->JpegMarkers.Count(), 1);
   EXPECT_EQ(run.params->JpegMarkers.MarkerCode(0), 0xFE);
-  // Without any density information the resolution reads as 1 (the EXIF step may fix it).
-  EXPECT_EQ(run.params->DpiX, 1);
+  // Without any density information the resolution is the library default (EXIF may set it).
+  EXPECT_EQ(run.params->DpiX, DefaultDpiX);
+  EXPECT_EQ(run.params->JpegDensityUnit, 0);
 }
 
 struct TSpaceCase {

@@ -56,8 +56,8 @@ std::vector<BadCase> Cases() {
   }
   {
     TWmfWriter w;
-    w.Rectangle(0, 0, 10, 10);
-    c.push_back({"plain wmf without a window", w.Bytes(), true});
+    w.SetBkMode(1).MoveTo(5, 5);
+    c.push_back({"plain wmf without a window or a drawing", w.Bytes(), true});
   }
   c.push_back({"not a metafile", TBytes(200, 0x41), true});
   {
@@ -88,8 +88,8 @@ std::vector<BadCase> Cases() {
   }
   {
     TWmfWriter w = Picture();
-    w.Rec(0x041B, {1, 2});  // a rectangle with two of its four fields
-    c.push_back({"record shorter than its fields", w.Bytes(), false});
+    w.Rec(0x041B, {1, 2});  // a rectangle with two of its four fields, at the file's end
+    c.push_back({"record shorter than its fields", w.Bytes(8, false), false});
   }
   {
     TWmfWriter w = Picture();

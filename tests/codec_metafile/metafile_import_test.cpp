@@ -14,7 +14,7 @@
 #include "tests/codec_metafile/metafile_test_util.h"
 #include "tests/common/stub_view.h"
 #include "tests/common/test_util.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 
@@ -169,6 +169,27 @@ TEST_F(MetafileImport, LoadFromFileUsesTheNaturalSize) {
     EXPECT_EQ(params.Params().Width, f.w);
     EXPECT_EQ(params.Params().FileType, f.type);
   }
+}
+
+// Recognition by content: a placeable WMF, a plain WMF and an EMF under names that say
+// nothing (or something else) are found by their headers.
+TEST_F(MetafileImport, ContentNamesTheFormatWhateverTheName) {
+  TWmfWriter placeable;
+  placeable.Placeable(0, 0, 300, 200, 96);
+  TWmfWriter plain;
+  plain.SetWindowExt(120, 80);
+  const struct {
+    std::string name;
+    TBytes bytes;
+    TIEFileType type;
+  } files[] = {{"a.dat", placeable.Bytes(), ftWMF}, {"b", plain.Bytes(), ftWMF}, {"c.png", TEmfWriter(2540, 2540).Bytes(), ftEMF}};
+  for (const auto& f : files) {
+    ZIzaraRuDO io;
+    EXPECT_EQ(io.FindFileFormat(Write(f.name, f.bytes), false), f.type) << f.name;
+  }
+  // A file of other bytes is none of them.
+  ZIzaraRuDO io;
+  EXPECT_NE(io.FindFileFormat(Write("junk.wmf", TBytes(300, 0x41)), false), ftWMF);
 }
 
 TEST_F(MetafileImport, TheAttachedViewGetsTheResolutionAndAnUpdate) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -265,16 +266,19 @@ namespace {
 // The fuzz seeds are well-formed metafiles using most records: each plays to its end and
 // draws something besides the background.
 TEST(MetafileSeeds, EverySeedPlaysWithoutAFault) {
-  const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/../fuzz/seeds/metafile/";
-  for (const char* name : {"shapes.wmf", "text.wmf", "mapping.wmf", "dib.wmf", "plain.wmf", "shapes.emf", "text.emf",
-                           "mapping.emf"}) {
-    std::ifstream f(dir + name, std::ios::binary);
+  const std::string dir = std::string(ZX_SOURCE_DIR) + "/tests/fuzz/seeds/metafile";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    std::ifstream f(entry.path(), std::ios::binary);
     ASSERT_TRUE(f.good()) << name;
     const TBytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     auto p = Play(bytes, 101, 101);
     ASSERT_FALSE(p->Aborting) << name << ": " << p->Reason;
     EXPECT_LT(CountColor(p->Bitmap, kWhite, 0, 0, 100, 100), 10000) << name;
+    ++seen;
   }
+  EXPECT_GE(seen, 20);
 }
 
 }  // namespace

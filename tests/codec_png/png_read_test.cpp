@@ -27,10 +27,30 @@ TEST(PngRead, SixteenBitRgbKeepsItsDepthInTheParameters) {
   EXPECT_EQ(d->Bitmap.PixelFormat(), ibf24RGB);
   EXPECT_EQ(d->Params.BitsPerSample, 16);
   EXPECT_EQ(d->Params.SamplesPerPixel, 3);
-  // 16-bit samples keep their high byte, stored blue, green, red.
+  // 16-bit samples round to the nearest 8-bit value, stored blue, green, red.
   EXPECT_EQ(Bytes({d->Pixel(0, 0)[0], d->Pixel(0, 0)[1], d->Pixel(0, 0)[2]}), Bytes({0x9A, 0x56, 0x12}));
   EXPECT_EQ(Bytes({d->Pixel(1, 0)[0], d->Pixel(1, 0)[1], d->Pixel(1, 0)[2]}), Bytes({0x80, 0x00, 0xFF}));
-  EXPECT_TRUE(d->Alpha.Mask()->AllMaximum());
+  // An opaque file gets no alpha plane at all.
+  EXPECT_EQ(d->Alpha.Mask(), nullptr);
+}
+
+// 16-bit samples, alpha above all, reduce to the nearest 8-bit value, v / 257 rounded (the
+// high byte alone is off by one for many values).
+TEST(PngRead, SixteenBitAlphaRoundsToEightBits) {
+  TPngSpec s;
+  s.Width = 3;
+  s.BitDepth = 16;
+  s.ColorType = 6;
+  s.Rows = {Bytes({0x12, 0xFF, 0, 0, 0, 0, 0xC8, 0x00,  //
+                   0, 0, 0, 0, 0, 0, 0x00, 0xC8,        //
+                   0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0x7F})};
+  auto d = DecodePng(MakePng(s));
+  ASSERT_FALSE(d->Aborting) << d->Reason;
+  EXPECT_EQ(d->Pixel(0, 0)[2], 19);  // 0x12FF: 18.9 (high byte 18)
+  EXPECT_EQ(d->AlphaAt(0, 0), 199);  // 0xC800: 199.2 (high byte 200)
+  EXPECT_EQ(d->AlphaAt(1, 0), 1);    // 0x00C8: 0.78 (high byte 0)
+  EXPECT_EQ(d->AlphaAt(2, 0), 255);  // 0xFF7F: 254.5
+  EXPECT_EQ(d->Pixel(2, 0)[2], 255);
 }
 
 TEST(PngRead, PaletteTransparencyGoesToTheMask) {
@@ -52,21 +72,34 @@ TEST(PngRead, PaletteTransparencyGoesToTheMask) {
   EXPECT_EQ(d->Params.ColorMap[2].b, 90);
 }
 
-TEST(PngRead, OneBitPaletteKeepsItsBitsNotItsColours) {
-  TPngSpec s;
-  s.Width = 10;
-  s.ColorType = 3;
-  s.BitDepth = 1;
-  s.Palette = {255, 0, 0, 0, 0, 255};  // red, blue
-  s.Rows = {Bytes({0b10110000, 0b01000000})};
-  auto d = DecodePng(MakePng(s));
-  ASSERT_FALSE(d->Aborting);
-  ASSERT_EQ(d->Bitmap.PixelFormat(), ibf1Bit);
+// A 1-bit palette of two colours is a colour picture; only black then white stays bilevel.
+TEST(PngRead, OneBitPaletteKeepsItsColours) {
   const int want[10] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 1};
-  for (int x = 0; x < 10; ++x) EXPECT_EQ(d->Bit(x, 0), want[x]) << x;
-  EXPECT_EQ(d->Params.ColorMapCount, 2);
-  EXPECT_EQ(d->Params.ColorMap[0].r, 255);
-  EXPECT_EQ(d->Params.BitsPerSample, 1);
+  for (bool blackWhite : {false, true}) {
+    SCOPED_TRACE(blackWhite);
+    TPngSpec s;
+    s.Width = 10;
+    s.ColorType = 3;
+    s.BitDepth = 1;
+    s.Palette = blackWhite ? std::vector<uint8_t>{0, 0, 0, 255, 255, 255}
+                           : std::vector<uint8_t>{255, 0, 0, 0, 0, 255};  // red, blue
+    s.Rows = {Bytes({0b10110000, 0b01000000})};
+    auto d = DecodePng(MakePng(s));
+    ASSERT_FALSE(d->Aborting);
+    EXPECT_EQ(d->Params.ColorMapCount, 2);
+    EXPECT_EQ(d->Params.BitsPerSample, 1);
+    if (blackWhite) {
+      ASSERT_EQ(d->Bitmap.PixelFormat(), ibf1Bit);
+      for (int x = 0; x < 10; ++x) EXPECT_EQ(d->Bit(x, 0), want[x]) << x;
+    } else {
+      ASSERT_EQ(d->Bitmap.PixelFormat(), ibf24RGB);
+      for (int x = 0; x < 10; ++x) {
+        const uint8_t* p = d->Pixel(x, 0);
+        EXPECT_EQ((std::vector<int>{p[2], p[1], p[0]}), want[x] ? (std::vector<int>{0, 0, 255}) : (std::vector<int>{255, 0, 0})) << x;
+      }
+      EXPECT_EQ(d->Alpha.Mask(), nullptr);
+    }
+  }
 }
 
 TEST(PngRead, GreyWithAlphaGivesColourAndMask) {

@@ -5,7 +5,7 @@ Usage: png_reference.py pillow|suite FILE
 Prints "W H bits\\n" and w*h bytes of 0/1 for 1-bit files (the sample bits; palette indices
 for palette files), else "W H rgba\\n" and w*h*4 bytes R, G, B, A.
 pillow: Pillow's RGBA conversion (8-bit files). suite: samples from netpbm's pngtopam at full
-depth, cut to 8 bits (16-bit: the high byte); alpha from the file's alpha channel, or its
+depth, cut to 8 bits (16-bit: rounded as libpng's accurate scaling does); alpha from the file's alpha channel, or its
 tRNS entry compared at full depth (Pillow's palette conversion for palette files).
 """
 import subprocess
@@ -28,7 +28,7 @@ def read_pam(data):
 
 
 def to8(v, maxval):
-    return v >> 8 if maxval == 65535 else v * 255 // maxval
+    return (v * 255 + 32895) >> 16 if maxval == 65535 else v * 255 // maxval
 
 
 def suite(path, colour_type):
@@ -57,13 +57,22 @@ def suite(path, colour_type):
     return w, h, bytes(out)
 
 
+def keeps_bits(path, colour_type):
+    """1-bit grey files, and palettes of exactly black then white, stay bilevel."""
+    if colour_type == 0:
+        return True
+    im = Image.open(path)
+    return im.getpalette()[:6] == [0, 0, 0, 255, 255, 255] and len(im.getpalette()) <= 6 \
+        and "transparency" not in im.info
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
         head = f.read(26)
     depth, colour_type = head[24], head[25]
     out = sys.stdout.buffer
-    if depth == 1:
+    if depth == 1 and keeps_bits(path, colour_type):
         im = Image.open(path)
         w, h = im.size
         out.write(b"%d %d bits\n" % (w, h) + bytes(1 if v else 0 for v in im.getdata()))

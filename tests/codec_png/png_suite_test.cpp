@@ -59,22 +59,20 @@ TEST_P(PngSuite, DecodesToTheReferencePixels) {
     return;
   }
   ASSERT_EQ(d->Bitmap.PixelFormat(), ibf24RGB);
-  bool any_transparent = false;
   for (int y = 0; y < ref.Height; ++y) {
     for (int x = 0; x < ref.Width; ++x) {
       const auto* r = reinterpret_cast<const uint8_t*>(ref.Samples.data()) + 4 * (y * ref.Width + x);
       const uint8_t* p = d->Pixel(x, y);
       ASSERT_EQ((std::vector<int>{p[2], p[1], p[0], d->AlphaAt(x, y)}), (std::vector<int>{r[0], r[1], r[2], r[3]}))
           << "at " << x << "," << y;
-      any_transparent |= r[3] != 255;
     }
   }
-  // The mask claims to be uniformly opaque exactly when the file has no alpha.
+  // A mask exists exactly when the file can carry transparency, and never claims to be opaque.
   bool has_trns = false;
   for (const TPngChunk& c : SplitChunks(bytes)) has_trns |= c.Type == "tRNS";
-  ASSERT_NE(d->Alpha.Mask(), nullptr);
-  EXPECT_EQ(d->Alpha.Mask()->AllMaximum(), !(has_trns || colour_type == 4 || colour_type == 6));
-  if (any_transparent) {
+  const bool can_be_transparent = has_trns || colour_type == 4 || colour_type == 6;
+  ASSERT_EQ(d->Alpha.Mask() != nullptr, can_be_transparent);
+  if (can_be_transparent) {
     EXPECT_FALSE(d->Alpha.Mask()->AllMaximum());
   }
 }

@@ -65,14 +65,18 @@ TEST(IcoRead, EveryDepthWithItsAndMaskAndBackground) {
   struct Case {
     int bits;
     bool oneBitBitmap;
-  } cases[] = {{1, true}, {4, false}, {8, false}, {24, false}, {32, false}};
+    bool colouredPair;  // 1 bit: a table of two colours instead of black and white
+  } cases[] = {{1, true, false}, {1, false, true}, {4, false, false}, {8, false, false}, {24, false, false},
+               {32, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bits);
+    SCOPED_TRACE(std::to_string(c.bits) + (c.colouredPair ? " coloured" : ""));
     IconPic pic;
     pic.w = 13;
     pic.h = 6;
     pic.bits = c.bits;
-    pic.palette = c.bits == 1 ? std::vector<TIERGB>{CreateRGB(0, 0, 0), CreateRGB(255, 255, 255)} : Palette(1 << std::min(c.bits, 8));
+    pic.palette = c.colouredPair ? std::vector<TIERGB>{CreateRGB(200, 10, 10), CreateRGB(10, 10, 200)}
+                  : c.bits == 1  ? std::vector<TIERGB>{CreateRGB(0, 0, 0), CreateRGB(255, 255, 255)}
+                                 : Palette(1 << std::min(c.bits, 8));
     pic.index = [&](int x, int y) { return (x + 2 * y) % (1 << std::min(c.bits, 8)); };
     pic.colour = Gradient;
     pic.alpha = [](int x, int y) { return Corner(x, y) ? 0 : 100 + x; };
@@ -80,7 +84,7 @@ TEST(IcoRead, EveryDepthWithItsAndMaskAndBackground) {
     const Bytes file = IconFile(1, {{IconData(pic), 13, 6, 0, 1, c.bits}});
     EXPECT_TRUE(Probe(ftICO, file));
     EXPECT_FALSE(Probe(ftCUR, file));
-    const TIERGB back = c.bits == 1 ? CreateRGB(255, 255, 255) : kBack;
+    const TIERGB back = c.oneBitBitmap ? CreateRGB(255, 255, 255) : kBack;
     auto d = Decode(ftICO, file, Background(back));
     ASSERT_FALSE(d->aborted) << d->reason;
     EXPECT_EQ(d->bitmap.PixelFormat() == ibf1Bit, c.oneBitBitmap);
@@ -90,10 +94,10 @@ TEST(IcoRead, EveryDepthWithItsAndMaskAndBackground) {
     ASSERT_NE(d->Mask(), nullptr);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 13; ++x) {
-        // 24-bit images ignore the AND mask; the others give transparent pixels the background.
-        const bool clear = Corner(x, y) && c.bits != 24;
+        // Transparent pixels take the background (bilevel ones: the XOR bit inverted on white).
+        const bool clear = Corner(x, y);
         TIERGB want = c.bits > 8 ? Gradient(x, y) : pic.palette[pic.index(x, y)];
-        if (clear) want = c.bits == 1 ? (pic.index(x, y) ? CreateRGB(0, 0, 0) : CreateRGB(255, 255, 255)) : back;
+        if (clear) want = c.oneBitBitmap ? (pic.index(x, y) ? CreateRGB(0, 0, 0) : CreateRGB(255, 255, 255)) : back;
         EXPECT_EQ(Pixel(d->bitmap, x, y), want) << x << "," << y;
         const int alpha = clear ? 0 : c.bits == 32 ? 100 + x : 255;
         EXPECT_EQ(d->Mask()->ScanLine(y)[x], alpha) << x << "," << y;
@@ -132,7 +136,7 @@ TEST(IcoRead, ThirtyTwoBitIconsWithoutAlphaUseTheAndMask) {
   EXPECT_EQ(d->Mask()->ScanLine(1)[1], 255);
 }
 
-TEST(IcoRead, TheDirectoryChoosesTheImageAndAMissingIndexReadsNothing) {
+TEST(IcoRead, TheDirectoryChoosesTheImageAndAMissingIndexFails) {
   IconPic small;
   small.w = small.h = 8;
   small.bits = 24;
@@ -149,9 +153,18 @@ TEST(IcoRead, TheDirectoryChoosesTheImageAndAMissingIndexReadsNothing) {
   auto first = Decode(ftICO, file, Background(kBack, 0));
   EXPECT_EQ(first->bitmap.Width(), 16);
   EXPECT_EQ(Pixel(first->bitmap, 0, 0), Palette(16)[5]);
-  auto none = Decode(ftICO, file, Background(kBack, 3));
-  EXPECT_FALSE(none->aborted);
-  EXPECT_FALSE(none->bitmap.HasStorage());
+  // Nothing loaded is a failure, for an index past the directory and for an empty directory.
+  for (const int index : {2, 3, -1}) {
+    auto none = Decode(ftICO, file, Background(kBack, index));
+    EXPECT_TRUE(none->aborted) << index;
+    EXPECT_FALSE(none->bitmap.HasStorage()) << index;
+  }
+  Bytes empty(file.begin(), file.end());
+  empty[4] = empty[5] = 0;  // zero directory entries, the image bytes still there
+  auto nothing = Decode(ftICO, empty, Background(kBack, 0));
+  EXPECT_TRUE(nothing->aborted);
+  EXPECT_EQ(nothing->reason, "icon file without images");
+  EXPECT_FALSE(nothing->bitmap.HasStorage());
 }
 
 TEST(IcoRead, SizeDpiAndShortPalettesComeFromTheBitmapHeader) {

@@ -168,6 +168,70 @@ TEST(TgaRead, SixteenBitPixelsAndColourMapsAreFiveFiveFive) {
   EXPECT_FALSE(dm->params.TgaGrayLevel);
 }
 
+// 15-bit colour, 16-bit grey with alpha (types 3 and 11) and colour maps of every entry size.
+TEST(TgaRead, FifteenBitGreyAlphaAndEveryMapEntrySize) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<TIERGB> want;
+    std::vector<int> alpha;  // empty: no mask expected
+  };
+  std::vector<Case> cases;
+  {
+    Bytes f = TgaHeader(2, 2, 1, 15, 0x20);
+    Put16(f, 0x7C00);
+    Put16(f, 0x001F);
+    cases.push_back({"15-bit colour", f, {CreateRGB(248, 0, 0), CreateRGB(0, 0, 248)}, {}});
+    Bytes r = TgaHeader(10, 2, 1, 15, 0x20);
+    Put8(r, 0x81);  // a run of two
+    Put16(r, 0x03E0);
+    cases.push_back({"15-bit colour, run-length", r, {CreateRGB(0, 248, 0), CreateRGB(0, 248, 0)}, {}});
+  }
+  {
+    Bytes f = TgaHeader(3, 2, 1, 16, 0x28);
+    for (int v : {200, 0, 50, 255}) Put8(f, v);  // grey, alpha; grey, alpha
+    cases.push_back({"16-bit grey and alpha", f, {CreateRGB(200, 200, 200), CreateRGB(50, 50, 50)}, {0, 255}});
+    Bytes r = TgaHeader(11, 2, 1, 16, 0x28);
+    Put8(r, 0x81);
+    Put8(r, 77);
+    Put8(r, 128);
+    cases.push_back({"16-bit grey and alpha, run-length", r, {CreateRGB(77, 77, 77), CreateRGB(77, 77, 77)}, {128, 128}});
+  }
+  for (int bits : {16, 24, 32}) {
+    Bytes m = TgaHeader(1, 2, 1, 8, 0x20, 1, 0, 2, bits);
+    if (bits == 16) {
+      Put16(m, 0x7C00);
+      Put16(m, 0x001F);
+    } else {
+      for (int i = 0; i < 2; ++i) {
+        Put8(m, i ? 200 : 10);  // blue
+        Put8(m, 100);
+        Put8(m, i ? 10 : 200);  // red
+        if (bits == 32) Put8(m, 255);
+      }
+    }
+    Put8(m, 1);
+    Put8(m, 0);
+    const TIERGB e0 = bits == 16 ? CreateRGB(248, 0, 0) : CreateRGB(200, 100, 10);
+    const TIERGB e1 = bits == 16 ? CreateRGB(0, 0, 248) : CreateRGB(10, 100, 200);
+    cases.push_back({bits == 16 ? "16-bit map" : bits == 24 ? "24-bit map" : "32-bit map", m, {e1, e0}, {}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(Probe(ftTGA, c.file));
+    auto d = Decode(ftTGA, c.file);
+    ASSERT_FALSE(d->aborted) << d->reason;
+    for (size_t x = 0; x < c.want.size(); ++x) EXPECT_EQ(Pixel(d->bitmap, static_cast<int>(x), 0), c.want[x]) << x;
+    if (c.alpha.empty()) {
+      EXPECT_EQ(d->Mask(), nullptr);
+    } else {
+      ASSERT_NE(d->Mask(), nullptr);
+      for (size_t x = 0; x < c.alpha.size(); ++x) EXPECT_EQ(d->Mask()->ScanLine(0)[x], c.alpha[x]) << x;
+      EXPECT_EQ(d->params.SamplesPerPixel, 2);
+    }
+  }
+}
+
 TEST(TgaRead, RunLengthPacketsThatCrossRowsCarryOver) {
   // 3x2 24-bit: a literal packet of 4 pixels crosses the row end, then a run of 2.
   Bytes f = TgaHeader(10, 3, 2, 24, 0x20);
@@ -254,7 +318,7 @@ TEST(TgaProbe, AcceptsPlausibleHeadersAndRefusesPortableBitmaps) {
   EXPECT_TRUE(Probe(ftPXM, p1));
   EXPECT_TRUE(Probe(ftTGA, FourPixels(0)));
   Bytes wrongDepth = FourPixels(0);
-  wrongDepth[16] = 15;
+  wrongDepth[16] = 12;
   EXPECT_FALSE(Probe(ftTGA, wrongDepth));
   const Bytes four = FourPixels(0);
   EXPECT_FALSE(Probe(ftTGA, Bytes(four.begin(), four.begin() + 17)));

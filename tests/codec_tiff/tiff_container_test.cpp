@@ -53,7 +53,7 @@ TEST(TiffContainer, HeaderAndPageSelection) {
   {
     const std::string noPage("II*\0\0\0\0\0", 8);
     const TiffRead r = ReadTiffBytes(noPage);
-    EXPECT_FALSE(r.Aborting);
+    EXPECT_TRUE(r.Aborting);  // nothing loaded is a failure
     EXPECT_EQ(r.Pages, 0);
     EXPECT_FALSE(r.Bitmap->HasStorage());
   }
@@ -74,7 +74,7 @@ TEST(TiffContainer, HeaderAndPageSelection) {
     EXPECT_EQ(Count(file), 3);
     o.Page = 3;
     const TiffRead beyond = ReadTiffBytes(file, o);
-    EXPECT_FALSE(beyond.Aborting);
+    EXPECT_TRUE(beyond.Aborting);
     EXPECT_EQ(beyond.Pages, 3);
     EXPECT_FALSE(beyond.Bitmap->HasStorage());
   }

@@ -182,26 +182,36 @@ TEST(TiffFaxDecode, FillOrder2IsTheBitReversedData) {
   }
 }
 
-TEST(TiffFaxDecode, DataThatNeverEndARowStopAtTheEndOfTheStrip) {
+TEST(TiffFaxDecode, BadOrShortDataAbortsAndKeepsTheRowsDecoded) {
+  const std::string eol = "000000000001";
+  const std::string w3 = "1000", b5 = "0011";
   struct Case {
     const char* name;
     std::string data;
     uint32_t compression, t4;
+    int goodRows;  // rows that decode before the fault
   } cases[] = {
-      {"zeros, 1D", std::string(40, '\0'), 3, 0},
-      {"zeros, 2D", std::string(40, '\0'), 3, 1},
-      {"zeros, T.6", std::string(40, '\0'), 4, 0},
-      {"make-up codes only", Pack(std::string(60, '0') + "11011110111101111011110111101111011"), 3, 0},
-      {"ones, T.6", std::string(40, '\xFF'), 4, 0},
+      {"zeros, 1D", std::string(40, '\0'), 3, 0, 0},
+      {"zeros, 2D", std::string(40, '\0'), 3, 1, 0},
+      {"zeros, T.6", std::string(40, '\0'), 4, 0, 0},
+      {"make-up codes only", Pack(std::string(60, '0') + "11011110111101111011110111101111011"), 3, 0, 0},
+      {"two 1D rows, then bits that start no code", Pack(eol + w3 + b5 + eol + w3 + b5 + eol + "0000000011111111"), 3, 0, 2},
+      {"T.6: one row, then the end-of-block", Pack("001" + w3 + b5 + "1" + eol + eol), 4, 0, 1},
+      {"modified Huffman: data end inside row 2", Pack(w3 + b5 + "0000" + w3), 2, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TiffRead r = DecodeFax(c.data, 1700, 300, c.compression, c.t4);
-    EXPECT_FALSE(r.Aborting) << r.Reason;
+    const TiffRead r = DecodeFax(c.data, 8, 20, c.compression, c.t4);
+    EXPECT_TRUE(r.Aborting);
     ASSERT_TRUE(r.Bitmap->HasStorage());
-    EXPECT_EQ(RowText(r, 299), std::string(1700, '.'));
+    for (int y = 0; y < c.goodRows; ++y) EXPECT_EQ(RowText(r, y), "...#####") << y;
   }
-  // More rows than the data could ever code are refused before allocating.
+  // A page far larger than its coded bytes could describe is refused before allocating: one
+  // zero byte for 100 x 100 decodes nothing, and 16777216 x 341 in 40 bytes is not attempted.
+  EXPECT_TRUE(DecodeFax(std::string(1, '\0'), 100, 100, 4).Aborting);
+  const TiffRead huge = DecodeFax(std::string(40, '\xFF'), 16777216, 341, 4);
+  EXPECT_TRUE(huge.Aborting);
+  EXPECT_FALSE(huge.Bitmap->HasStorage());
   EXPECT_TRUE(DecodeFax(std::string(4, '\0'), 1700, 3000, 4).Aborting);
 }
 

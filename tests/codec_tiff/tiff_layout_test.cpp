@@ -53,8 +53,10 @@ TEST(TiffLayouts, EachLayoutDecodesToTheExpectedPixels) {
       {"rgb555-mm", false, 1, 16, 2, S({0x03, 0xE0, 0x7F, 0xFF}), {}, {Rgb(0, 248, 0), Rgb(248, 248, 248)}},
       {"grey8-blackiszero", true, 1, 8, 1, S({0x40, 0xF0}), {}, {Rgb(0x40, 0x40, 0x40), Rgb(0xF0, 0xF0, 0xF0)}},
       {"grey8-whiteiszero", true, 1, 8, 0, S({0x40, 0xF0}), {}, {Rgb(0xBF, 0xBF, 0xBF), Rgb(0x0F, 0x0F, 0x0F)}},
-      {"grey4", true, 1, 4, 1, S({0x3C}), {}, {Rgb(48, 48, 48), Rgb(192, 192, 192)}},
-      {"grey4-whiteiszero", true, 1, 4, 0, S({0x3C}), {}, {Rgb(207, 207, 207), Rgb(63, 63, 63)}},
+      // Full scale maps to 255: 4-bit samples x17, 2-bit x85.
+      {"grey4", true, 1, 4, 1, S({0x3F}), {}, {Rgb(51, 51, 51), Rgb(255, 255, 255)}},
+      {"grey4-whiteiszero", true, 1, 4, 0, S({0x3C}), {}, {Rgb(204, 204, 204), Rgb(51, 51, 51)}},
+      {"grey2", true, 1, 2, 1, S({0x70}), {}, {Rgb(85, 85, 85), Rgb(255, 255, 255)}},
       {"grey16-ii", true, 1, 16, 1, S({0xCD, 0xAB, 0x00, 0x01}), {}, {Rgb(0xAB, 0xAB, 0xAB), Rgb(1, 1, 1)}},
       {"grey16-mm-whiteiszero", false, 1, 16, 0, S({0xAB, 0xCD, 0x00, 0x01}), {}, {Rgb(0x54, 0x54, 0x54), Rgb(0xFF, 0xFF, 0xFF)}},
       {"palette8", true, 1, 8, 3, S({2, 5}), {Short(320, GreyRampMap(8))}, {Rgb(80, 253, 6), Rgb(200, 250, 15)}},
@@ -127,11 +129,11 @@ TEST(TiffLayouts, AlphaGoesToTheMaskUnlessSuppressed) {
     EXPECT_EQ(r.Alpha->Mask(), nullptr);
     EXPECT_EQ(r.Pixel(0, 0).b, 3);
   }
-  {
+  {  // palette + alpha: 0 transparent ... 255 opaque, as every other alpha sample
     const TiffRead r = ReadTiffBytes(OneStripTiff(2, 1, 2, 8, 3, S({2, 0, 5, 255}), {Short(320, GreyRampMap(8))}));
     ASSERT_NE(r.Alpha->Mask(), nullptr);
-    EXPECT_EQ(r.Alpha->Mask()->GetPixel(0, 0), 255);
-    EXPECT_EQ(r.Alpha->Mask()->GetPixel(1, 0), 0);
+    EXPECT_EQ(r.Alpha->Mask()->GetPixel(0, 0), 0);
+    EXPECT_EQ(r.Alpha->Mask()->GetPixel(1, 0), 255);
   }
   {  // a page without alpha leaves an existing mask opaque at the image size
     TiffRead r;

@@ -9,20 +9,6 @@
 
 namespace {
 
-// Installs the TIFF LZW coder into the process-wide slots for one test.
-struct LzwSlots {
-  TTiffLzwDecompressFunc d = DefaultTiffLzwDecompress;
-  TTiffLzwCompressFunc c = DefaultTiffLzwCompress;
-  LzwSlots() {
-    DefaultTiffLzwDecompress = &TiffLzwDecompress;
-    DefaultTiffLzwCompress = &TiffLzwCompress;
-  }
-  ~LzwSlots() {
-    DefaultTiffLzwDecompress = d;
-    DefaultTiffLzwCompress = c;
-  }
-};
-
 TEST(TiffLzw, WrittenPagesPassTiffinfoAndReadTheSameInLibtiff) {
   if (!HaveTool("tiffinfo") || !HaveTool("tifftopnm")) GTEST_SKIP() << "libtiff-tools missing";
   LzwSlots slots;

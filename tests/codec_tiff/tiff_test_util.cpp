@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "codecs/lzw/tiff_lzw.h"
 #include "codecs/tiff/tiff_codec.h"
 #include "io/codec_types.h"
 #include "platform/stream.h"
@@ -230,4 +232,38 @@ int64_t CountDifferences(TIEBitmap& bitmap, const Pnm& pnm) {
       if (a.r != b.r || a.g != b.g || a.b != b.b) ++diff;
     }
   return diff;
+}
+
+std::string FixtureTool() { return ZX_TIFF_FIXTURE; }
+
+RgbaImage LibtiffRgba(const std::string& path, int page) {
+  RgbaImage img;
+  const std::string out = path + ".rgba";
+  if (RunTool("'" + FixtureTool() + "' rgba '" + path + "' " + std::to_string(page) + " '" + out + "' 2>/dev/null") != 0)
+    return img;
+  const std::string s = FileBytes(out);
+  if (s.size() < 8) return img;
+  uint32_t head[2];
+  std::memcpy(head, s.data(), 8);
+  if (s.size() != 8 + size_t{head[0]} * head[1] * 4) return img;
+  img.Width = static_cast<int>(head[0]);
+  img.Height = static_cast<int>(head[1]);
+  img.Pixels.assign(s.begin() + 8, s.end());
+  return img;
+}
+
+bool LibtiffWrite(const std::string& path, const std::string& args, const std::string& samples) {
+  const std::string in = path + ".samples";
+  SaveBytes(in, samples);
+  return RunTool("'" + FixtureTool() + "' write '" + path + "' " + args + " < '" + in + "' 2>/dev/null") == 0;
+}
+
+LzwSlots::LzwSlots() {
+  DefaultTiffLzwDecompress = &TiffLzwDecompress;
+  DefaultTiffLzwCompress = &TiffLzwCompress;
+}
+
+LzwSlots::~LzwSlots() {
+  DefaultTiffLzwDecompress = d;
+  DefaultTiffLzwCompress = c;
 }

@@ -102,3 +102,23 @@ Pnm ReadPnm(const std::string& path);
 
 // Count of pixels that differ between a bitmap and a PNM of the same size (-1: sizes differ).
 int64_t CountDifferences(TIEBitmap& bitmap, const Pnm& pnm);
+
+// The libtiff-based fixture helper (tiff_fixture_tool.cpp); empty when libtiff is missing.
+std::string FixtureTool();
+// libtiff's RGBA reading of a page (top row first), or empty when libtiff refuses it.
+struct RgbaImage {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;  // r, g, b, a
+  bool Ok() const { return Width > 0; }
+};
+RgbaImage LibtiffRgba(const std::string& path, int page = 0);
+// Writes samples through libtiff: `args` are the helper's key=value settings.
+bool LibtiffWrite(const std::string& path, const std::string& args, const std::string& samples);
+
+// Installs the TIFF LZW coder into the process-wide slots for one test.
+struct LzwSlots {
+  TTiffLzwDecompressFunc d = DefaultTiffLzwDecompress;
+  TTiffLzwCompressFunc c = DefaultTiffLzwCompress;
+  LzwSlots();
+  ~LzwSlots();
+};

@@ -2,7 +2,7 @@
 // resolution, no alpha channel, counting Update calls.
 #pragma once
 #include "platform/bitmap.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 class TStubView : public TIEView {
  public:

@@ -11,16 +11,17 @@ namespace {
 
 const std::string kAllNoGif =
     "*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.rle;*.ico;*.cur;*.png;*.wmf;*.emf;"
-    "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.jp2;*.j2k;*.jpc;*.j2c";
+    "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;*.pnm;*.jp2;*.jpf;*.jph;*.j2k;*.jpc;*.j2c;*.jhc";
 const std::string kPairsAfterTiff =
     "|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|PaintBrush (PCX)|*.pcx|Windows Bitmap (BMP;DIB;RLE)|"
     "*.bmp;*.dib;*.rle|Windows Icon (ICO)|*.ico|Windows Cursor (CUR)|*.cur|Portable Network Graphics (PNG)|*.png|"
     "Windows Metafile (WMF)|*.wmf|Enhanced Windows Metafile (EMF)|*.emf|Targa Bitmap (TGA;TARGA;VDA;ICB;VST;PIX)|"
-    "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix|Portable Pixmap, GreyMap, BitMap (PXM;PPM;PGM;PBM)|"
-    "*.pxm;*.ppm;*.pgm;*.pbm|JPEG2000 (JP2)|*.jp2|JPEG2000 Code Stream (J2K;JPC;J2C)|*.j2k;*.jpc;*.j2c";
+    "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix|Portable Pixmap, GreyMap, BitMap (PXM;PPM;PGM;PBM;PNM)|"
+    "*.pxm;*.ppm;*.pgm;*.pbm;*.pnm|JPEG2000 (JP2;JPF;JPH)|*.jp2;*.jpf;*.jph|JPEG2000 Code Stream (J2K;JPC;J2C;JHC)|"
+    "*.j2k;*.jpc;*.j2c;*.jhc";
 const std::string kTiffPair = "|TIFF Bitmap (TIF;TIFF;FAX;G3N;G3F)|*.tif;*.tiff;*.fax;*.g3n;*.g3f";
 
-void DummyGifDecode(TStream&, int, int, uint8_t*, bool) {}
+int64_t DummyGifDecode(TStream&, int, int, uint8_t*, bool) { return 0; }
 void DummyGifEncode(TStream&, int, int, int, const uint8_t*, bool) {}
 
 // Installs an LZW coder for one scope and puts the slots back afterwards.

@@ -1,37 +1,22 @@
 // Fuzz target: arbitrary bytes through the metafile player, as a parameters-only read at the
 // natural size and as playback onto a small raster (so each run stays fast).
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "codecs/metafile/metafile_codec.h"
 #include "io/builtin_codecs.h"
+#include "platform/gui_app.h"
 #include "platform/stream.h"
 #include "tests/fuzz/fuzz_common.h"
-
-namespace {
-
-// Text is drawn through the toolkit's fonts, which need an application object.
-void EnsureApplication() {
-  static QGuiApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "fuzz_metafile";
-    static char* argv[] = {name, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
-
-}  // namespace
 
 // fontconfig keeps its pattern caches for the life of the process; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzLimitMemory();
-  EnsureApplication();
+  // Text is drawn through the toolkit's fonts, which need an application object.
+  static THeadlessApplication app;
   for (bool paramsOnly : {true, false}) {
     TMemoryViewStream stream(data, size);
     TFuzzRead r;

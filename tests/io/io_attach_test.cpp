@@ -16,7 +16,7 @@
 #include "platform/stream.h"
 #include "tests/common/test_util.h"
 #include "tests/io/fixture_codec.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 

@@ -260,7 +260,9 @@ TEST(IODispatch, ParamsFromFileChecksContentAgainstExtension) {
 }
 
 TEST(IODispatch, RegisteredFormatLoadsAndSavesByExtension) {
-  static int reads = 0, writes = 0;
+  // Captureless callbacks count through statics; reset so that --gtest_repeat runs pass too.
+  static int reads, writes;
+  reads = writes = 0;
   TIEFormatEntry e;
   e.FileType = 15;
   e.DisplayName = "Test Raw";

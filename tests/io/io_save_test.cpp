@@ -1,6 +1,13 @@
 // Saving through the I/O component: dispatch, in-place conversion, failures, IPTC.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "image/ie_bitmap.h"
 #include "io/image_io.h"
@@ -65,6 +72,73 @@ TEST(IOSave, CreateFailurePassesOutAfterFinishWork) {
   io.IEBitmap()->Allocate(1, 1, ibf24RGB);
   EXPECT_THROW(io.SaveToFile("/nonexistent-zx-dir/a.bmp"), EFCreateError);
   EXPECT_EQ(finished, 1);
+}
+
+// The folder's entries, to show that no temporary is left behind.
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST(IOSave, AFailedSaveLeavesNoPartialFileAndKeepsTheOldOne) {
+  // A writer that writes a few bytes and then fails, raises, or is cancelled by the user.
+  enum { kAbort, kRaise, kCancel, kSucceed };
+  static int mode;
+  TIEBuiltinCodec c;
+  c.Writer = [](TIEWriteArgs& a) {
+    a.Stream.WriteBuffer("partial", 7);
+    if (mode == kAbort) SetAborting(a.Progress, "disk full");
+    if (mode == kRaise) throw EWriteError("stream write error");
+    a.Progress.per = 1;
+    ReportProgress(a.Progress, 50);
+  };
+  const TIEBuiltinCodec saved = IEBuiltinCodec(ftBMP);
+  IEInstallBuiltinCodec(ftBMP, c);
+  const std::string dir = MakeTempDir("save");
+  ZIzaraRuDO io;
+  io.IEBitmap()->Allocate(2, 2, ibf24RGB);
+  io.OnProgress = [&io](void*, int per) {
+    if (mode == kCancel && per == 50) io.SetAborting(true);
+  };
+  for (const int m : {kAbort, kRaise, kCancel}) {
+    mode = m;
+    for (const bool existing : {false, true}) {
+      const std::string path = dir + "/out.bmp";
+      ::unlink(path.c_str());
+      if (existing) WriteFile(path, "old contents");
+      if (m == kRaise) {
+        EXPECT_THROW(io.SaveToFile(path), EWriteError);
+      } else {
+        io.SaveToFile(path);
+        EXPECT_TRUE(io.Aborting()) << m;
+      }
+      EXPECT_EQ(FolderEntries(dir), existing ? std::vector<std::string>{"out.bmp"} : std::vector<std::string>{}) << m;
+      EXPECT_EQ(FileText(path), existing ? "old contents" : "") << m;
+    }
+  }
+  // Success replaces the file and keeps its permissions.
+  mode = kSucceed;
+  const std::string path = dir + "/out.bmp";
+  ::chmod(path.c_str(), 0640);
+  io.SaveToFile(path);
+  EXPECT_FALSE(io.Aborting());
+  EXPECT_EQ(FileText(path), "partial");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(FolderEntries(dir), std::vector<std::string>{"out.bmp"});
+  IEInstallBuiltinCodec(ftBMP, saved);
 }
 
 TEST(IOSave, ChangedIptcBecomesTheAppThirteenMarker) {

@@ -35,7 +35,7 @@ class RegistryGuard {
   std::vector<int32_t> registered_;
 };
 
-void GifDecoder(TStream&, int, int, uint8_t*, bool) {}
+int64_t GifDecoder(TStream&, int, int, uint8_t*, bool) { return 0; }
 void GifEncoder(TStream&, int, int, int, const uint8_t*, bool) {}
 void PluginReader(TStream&, TIEBitmap&, TIOParamsVals&, bool, TProgressRec&) {}
 bool PluginProbe(TStream&) { return true; }
@@ -59,9 +59,9 @@ const BuiltinCase kBuiltins[] = {
     {9, "Windows Metafile", "WMF", false},
     {10, "Enhanced Windows Metafile", "EMF", false},
     {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", true},
-    {12, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM", true},
-    {13, "JPEG2000", "JP2", true},
-    {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", true},
+    {12, "Portable Pixmap, GreyMap, BitMap", "PXM;PPM;PGM;PBM;PNM", true},
+    {13, "JPEG2000", "JP2;JPF;JPH", true},
+    {14, "JPEG2000 Code Stream", "J2K;JPC;J2C;JHC", true},
 };
 
 TEST(FormatRegistry, HoldsTheFourteenBuiltinsInOrder) {

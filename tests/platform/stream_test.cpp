@@ -1,9 +1,13 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/replace_file_stream.h"
 #include "platform/stream.h"
 #include "tests/common/test_util.h"
 
@@ -80,4 +84,54 @@ TEST(Stream, CopyFromCopiesExactly) {
   EXPECT_EQ(b.CopyFrom(a, 0), static_cast<int64_t>(s.size()));
   ASSERT_EQ(b.Size(), a.Size());
   EXPECT_EQ(std::memcmp(a.Memory(), b.Memory(), s.size()), 0);
+}
+
+TEST(ReplaceFileStream, TheFileAppearsOnlyOnCommit) {
+  const std::string dir = MakeTempDir("replace");
+  const std::string path = dir + "/a.bin";
+  auto read_all = [](const std::string& p) {
+    TMemoryStream m;
+    m.LoadFromFile(p);
+    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+  };
+  {
+    TReplaceFileStream fs(path);
+    fs.WriteBuffer("new", 3);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);  // not yet under its name
+  }
+  EXPECT_NE(::access(path.c_str(), F_OK), 0);  // dropped without Commit
+  {
+    TFileStream old(path, fmCreate);
+    old.WriteBuffer("old", 3);
+  }
+  ASSERT_EQ(::symlink(path.c_str(), (dir + "/link.bin").c_str()), 0);
+  {
+    TReplaceFileStream fs(dir + "/link.bin");
+    fs.WriteBuffer("newer", 5);
+    EXPECT_EQ(read_all(path), "old");
+    fs.Commit();
+  }
+  // The link still points at the file, which now holds the new bytes; no temporary is left.
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir + "/link.bin").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_all(path), "newer");
+  int entries = 0;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) entries += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  EXPECT_EQ(entries, 2);
+  // A device is written in place; a missing folder raises with the name asked for.
+  {
+    TReplaceFileStream null("/dev/null");
+    EXPECT_EQ(null.Write("x", 1), 1);
+    null.Commit();
+  }
+  try {
+    TReplaceFileStream fs("/nonexistent-dir-zx/a.bin");
+    FAIL() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Path(), "/nonexistent-dir-zx/a.bin");
+  }
 }

@@ -8,7 +8,7 @@
 
 #include "platform/system_info.h"
 #include "tests/print/print_fixture.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 namespace {
 

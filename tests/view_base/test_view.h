@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "image/ie_mask.h"
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 class TTestView : public TIEView {
  public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "view/ie_view.h"
+#include "viewbase/ie_view.h"
 
 struct TAttachedProbe {
   TIEView* view = nullptr;
