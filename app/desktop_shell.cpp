@@ -137,7 +137,8 @@ bool TDesktopShell::OpenList(const QStringList& files) {
   if (files.isEmpty()) return false;
   QStringList paths;
   for (const QString& f : files) paths << QFileInfo(f).absoluteFilePath();
-  w_.SetBrowseList(paths, 0);
+  // One file browses its folder, as when chosen in the open dialog; several browse themselves.
+  if (paths.size() > 1) w_.SetBrowseList(paths, 0);
   return Open(paths.front());
 }
 
@@ -184,5 +185,3 @@ bool TDesktopShell::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &w_ && event->type() == QEvent::Close) SaveSession();
   return QObject::eventFilter(watched, event);
 }
-
-bool OpenAndRemember(TfrmZentrix& w, const QString& path) { return TDesktopShell::For(w).Open(path); }
