@@ -1,15 +1,11 @@
 #include "app/command_line.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 
 #include "app/desktop_shell.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
-#include "view/image_view.h"
 
 namespace {
 
@@ -90,12 +86,7 @@ QString CommandLineUsage() {
 QString CommandLineVersion() { return QString("zentrix %1\n").arg(kProgramVersion); }
 
 bool ApplyCommandLine(TfrmZentrix& w, const TCommandLine& cl) {
-  if (cl.Files.isEmpty()) return false;
-  QStringList paths;
-  for (const QString& f : cl.Files) paths << QFileInfo(f).absoluteFilePath();
-  // One file: Next and Previous walk its folder, as in every viewer; several: just those.
-  if (paths.size() > 1) w.SetBrowseList(paths, 0);
-  return OpenAndRemember(w, paths.front());
+  return TDesktopShell::For(w).OpenList(cl.Files);
 }
 
 int ZentrixMain(int argc, char** argv) {
@@ -125,12 +116,6 @@ int ZentrixMain(int argc, char** argv) {
   TfrmZentrix frmZentrix;
   TDesktopShell::For(frmZentrix).RestoreSession();
   frmZentrix.show();
-  // For start-up timing (bench/bench_viewer): leave once the picture's first frame is painted.
-  if (qEnvironmentVariableIsSet("ZENTRIX_QUIT_AFTER_FIRST_FRAME"))
-    frmZentrix.Image().OnPaint = [&frmZentrix](void*) {
-      if (!frmZentrix.CurrentFile().isEmpty())
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    };
   ApplyCommandLine(frmZentrix, cl);
   return QApplication::exec();
 }

@@ -9,13 +9,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "app/main_window.h"
+#include "app/settings_store.h"
 #include "app/view_glyphs.h"
 #include "image/ie_orientation.h"
 #include "platform/bitmap.h"
@@ -129,14 +129,14 @@ QToolButton* TfrmZentrix::AddViewButton(QWidget* panel, const char* actionName, 
 }
 
 void TfrmZentrix::LoadViewSettings() {
-  autoorient_ = QSettings().value(kAutoOrientKey, true).toBool();
+  autoorient_ = TSettingsStore().Value(kAutoOrientKey, true).toBool();
 }
 
 void TfrmZentrix::SetAutoOrient(bool on) {
   if (auto* a = findChild<QAction*>("AutoOrient1"); a != nullptr && a->isChecked() != on) a->setChecked(on);
   if (on == autoorient_) return;
   autoorient_ = on;
-  QSettings().setValue(kAutoOrientKey, on);
+  TSettingsStore().SetValue(kAutoOrientKey, on);  // the program's one settings file
   // The shown picture follows the option at once.
   if (!current_.isEmpty() && QFileInfo::exists(current_)) LoadPicture(current_, nullptr);
 }

@@ -104,22 +104,29 @@ TEST_F(CommandLineStart, TheFirstFileOpensAndAllFormTheBrowseList) {
   EXPECT_EQ(Shell().Recent().Items().value(0), a);
 }
 
+TEST_F(CommandLineStart, ALoneFileBrowsesItsFolder) {
+  const QString a = Bmp("one.bmp", 6, 6);
+  const QString b = Bmp("two.bmp", 8, 8);
+  ASSERT_TRUE(ApplyCommandLine(*w, ParseCommandLine({"zentrix", b})));
+  EXPECT_EQ(View().GetBitmap()->Width(), 8);
+  EXPECT_TRUE(w->BrowseList().contains(a));
+  EXPECT_EQ(w->BrowseList().value(w->BrowseIndex()), b);
+}
+
 TEST_F(CommandLineStart, AMissingFileShowsTheOpenMessageAndLeavesTheBlankPicture) {
   const int width = View().GetBitmap()->Width();
   const QString missing = QDir(dir).filePath("nowhere.png");
   EXPECT_FALSE(ApplyCommandLine(*w, ParseCommandLine({"zentrix", missing})));
-  const QString text = TakeLoadError(*w);
+  const QString text = TakeMessageBox();
   EXPECT_TRUE(text.contains("nowhere.png")) << text.toStdString();
   EXPECT_EQ(View().GetBitmap()->Width(), width);
   EXPECT_TRUE(Shell().Recent().Items().isEmpty());
 
   // The same name typed into the open dialog says the same.
-  QString fromDialog;
   WhileShown(w->OpenImage(), [&](TIEFileChooser& c, QDialog&) {
     c.SetFileNameText(missing);
     c.Confirm();
   });
   w->OpenBtnClick();
-  fromDialog = TakeLoadError(*w);
-  EXPECT_EQ(fromDialog, text);
+  EXPECT_EQ(TakeMessageBox(), text);
 }
