@@ -245,6 +245,7 @@ void TfrmZentrix::SpeedButton1Click() {
     io.SetAttachedBitmap(&paper);
     io.Params().DpiX = image_->DpiX();
     io.Params().DpiY = image_->DpiY();
+    io.OnIOPreview = image_->ImageIO().OnIOPreview;  // the print form's hooks (file name of a PDF)
     io.PrintDialog(0);
     return;
   }

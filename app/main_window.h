@@ -40,7 +40,7 @@ class TfrmZentrix : public QMainWindow {
 
   // Loads the file into the view. On failure a message gives the reason and the previous
   // picture stays; answers whether a picture (perhaps a damaged file's part) is shown. A
-  // file outside the browse list makes its folder the browse list.
+  // file outside the browse list (or alone in it) makes its folder the browse list.
   bool OpenPictureFile(const QString& path);
   // The pictures Next and Previous walk, and the index of the one shown (-1: none).
   void SetBrowseList(const QStringList& files, int current);
@@ -90,6 +90,7 @@ class TfrmZentrix : public QMainWindow {
   QToolButton* AddViewButton(QWidget* panel, const char* actionName, int x);
   // Fitting on: the picture follows the window; off: the zoom stays as set.
   void SetFitting(bool on);
+  void ZoomStep(double zoom);
   void LoadProgress(int percent);
   // Turns the shown picture by an EXIF orientation code (2..8); 1 does nothing.
   void Orient(int orientation);

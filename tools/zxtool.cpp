@@ -30,6 +30,7 @@
 #include "tools/pam_writer.h"
 #include "tools/param_table.h"
 #include "tools/zxtool_acquire.h"
+#include "tools/param_text.h"
 #include "tools/zxtool_frames.h"
 
 namespace {
@@ -59,22 +60,6 @@ uint64_t ParseBytes(const std::string& v) {
   else if (!suffix.empty()) return 0;
   if (n > (UINT64_MAX >> shift)) return 0;
   return static_cast<uint64_t>(n) << shift;
-}
-
-// A colour as "#RRGGBB" or as a number (a colour value as the library stores it).
-bool ParseColor(const std::string& v, TColor& out) {
-  char* end = nullptr;
-  if (v.size() == 7 && v[0] == '#') {
-    const unsigned long rgb = std::strtoul(v.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
-    out = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-    return true;
-  }
-  if (v.empty()) return false;
-  const long long n = std::strtoll(v.c_str(), &end, 0);
-  if (*end != '\0' || n < 0 || n > 0xFFFFFFFF) return false;
-  out = static_cast<TColor>(n);
-  return true;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -120,11 +105,12 @@ int DumpVideoFrame(const std::string& file, int index, const std::string& pam) {
   TFramesRead frames;
   TIEBitmap frame;
   const bool got = ReadFrames(file, frames, nullptr, index < 0 ? 0 : index, &frame);
-  if (got && !WritePam(frame, pam)) return Usage("cannot write " + pam);
+  // A frame read only in part is a failure: nothing is written.
   if (!got || frames.Aborting) {
     std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
     return 1;
   }
+  if (!WritePam(frame, pam)) return Usage("cannot write " + pam);
   return 0;
 }
 
@@ -199,7 +185,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, value] : sets) {
     if (name == "Background") {
       TColor c = clWhite;
-      if (!ParseColor(value, c)) return Usage("bad value for Background: " + value);
+      if (!ParseColorText(value, c)) return Usage("bad value for Background: " + value);
       io.SetBackground(c);
       continue;
     }
@@ -217,7 +203,6 @@ int main(int argc, char** argv) {
     if (!standalone.HasStorage()) return Fail("no image in " + pos[1], io);
     if (cmd == "dump") {
       if (WritePam(standalone, pos[2])) return 0;
-      std::remove(pos[2].c_str());
       return Usage("cannot write " + pos[2]);
     }
     apply_sets();
