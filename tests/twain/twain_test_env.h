@@ -8,12 +8,21 @@
 
 #include <gtest/gtest.h>
 
+// One folder per test process, removed when the process ends.
 inline std::filesystem::path TwainTempDir() {
-  static const std::filesystem::path dir = [] {
-    char pattern[] = "/tmp/zxtwainXXXXXX";
-    return std::filesystem::path(mkdtemp(pattern));
-  }();
-  return dir;
+  struct TDir {
+    std::filesystem::path Path;
+    TDir() {
+      char pattern[] = "/tmp/zxtwainXXXXXX";
+      Path = mkdtemp(pattern);
+    }
+    ~TDir() {
+      std::error_code ec;
+      std::filesystem::remove_all(Path, ec);
+    }
+  };
+  static const TDir dir;
+  return dir.Path;
 }
 
 // Makes the test source run text as its script (until the guard goes).
