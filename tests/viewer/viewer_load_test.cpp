@@ -74,13 +74,13 @@ TEST_F(ViewerLoad, FilesThatCannotBeReadShowTheReasonAndKeepThePreviousPicture) 
   const double zoom = v().Zoom();
   const QString title = w.windowTitle();
   WriteBytes("fake.png", "this is only text, not a picture\n");
-  WriteBytes("layout.tif", Tiff(1, 2, 8));  // grey with alpha: a layout the reader does not take
+  WriteBytes("layout.tif", Tiff(4, 1, 8));  // a transparency mask: a layout the reader does not take
   WriteBytes("empty.jpg", QByteArray());
   const struct {
     const char* file;
     const char* reason;
   } cases[] = {{"fake.png", "not a PNG file"},
-               {"layout.tif", "unsupported TIFF sample layout"},
+               {"layout.tif", "TIFF: photometric interpretation and samples not supported"},
                {"empty.jpg", "not a JPEG file"},
                {"missing.png", "the file does not exist"}};
   for (const auto& c : cases) {
