@@ -306,7 +306,7 @@ void TDecoder::Run() {
   const TIEBitmapFormat format = store_.Layout() == tlBilevel ? ibf1Bit : ibf24RGB;
   job_.Bitmap.Allocate(static_cast<int>(w), static_cast<int>(h), format);
   if (!job_.Bitmap.HasStorage()) {
-    Fail("no memory for the image");
+    Fail("TIFF: no memory for the image");
     return;
   }
   for (int64_t y = 0; y < h; ++y) std::memset(job_.Bitmap.ScanLine(static_cast<int>(y)), 0, static_cast<size_t>(job_.Bitmap.RowLen()));

@@ -131,7 +131,7 @@ void ReadTIFF(TIEBitmap& bitmap, TStream& stream, int& pageCount, bool noAlpha, 
   }
   if (params->TiffAdjustOrientation && info.Orientation != 1 && bitmap.HasStorage()) {
     TIEMask* mask = alpha != nullptr && !noAlpha ? alpha->Mask() : nullptr;
-    if (!IEApplyOrientation(bitmap, mask, info.Orientation)) SetAborting(progress, "no memory to orient the image");
+    if (!IEApplyOrientation(bitmap, mask, info.Orientation)) SetAborting(progress, "TIFF: no memory to orient the image");
   }
 }
 

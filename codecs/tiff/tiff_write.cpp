@@ -256,7 +256,7 @@ void PackRow(const TPlan& plan, const uint8_t* bgr, int64_t w, const TIEQuantize
 
 int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& progress, TIOParamsVals& params) {
   if (bitmap.Width() <= 0 || bitmap.Height() <= 0 || !bitmap.HasStorage()) {
-    SetAborting(progress, "nothing to write");
+    SetAborting(progress, "TIFF: nothing to write");
     return 0;
   }
   std::unique_ptr<TIEBitmap> holder;
@@ -287,14 +287,14 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
     }
     pages = FindInsertPlace(stream, params.TiffPageIndex, linkAt, linkValue);
     if (pages == 0) {
-      SetAborting(progress, "damaged directory chain");
+      SetAborting(progress, "TIFF: damaged directory chain");
       return 0;
     }
     stream.Seek(0, soEnd);
   } else {
     const uint8_t zero[8] = {};
     if (stream.Write(zero, 8) != 8) {
-      SetAborting(progress, "write failed");
+      SetAborting(progress, "TIFF: write failed");
       return 0;
     }
   }
@@ -358,7 +358,7 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
       default: coded.assign(row.begin(), row.begin() + rowBytes); break;
     }
     out.Write(coded.data(), coded.size());
-    if (!out.Ok()) SetAborting(progress, "write failed");
+    if (!out.Ok()) SetAborting(progress, "TIFF: write failed");
   }
   coded.clear();
   if (plan.Compression == 3) plan.TwoD ? FlushG3_2D(coded, fax) : FlushG3(coded, fax);
@@ -367,7 +367,7 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   if (plan.Compression == 8 && !deflater.Finish(coded)) SetAborting(progress, "TIFF: Deflate coding failed");
   out.Write(coded.data(), coded.size());
   if (Aborted(progress) || !out.Ok()) {
-    SetAborting(progress, "write failed");
+    SetAborting(progress, "TIFF: write failed");
     return 0;
   }
   const uint32_t dataBytes = static_cast<uint32_t>(out.Pos() - dataStart);
@@ -424,7 +424,7 @@ int WriteTIFF(TStream& stream, bool insert, TIEBitmap& bitmap, TProgressRec& pro
   }
   stream.Seek(end, soBeginning);
   if (!out.Ok()) {
-    SetAborting(progress, "write failed");
+    SetAborting(progress, "TIFF: write failed");
     return 0;
   }
   return pages;

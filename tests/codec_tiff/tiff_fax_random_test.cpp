@@ -58,9 +58,10 @@ TEST(TiffFaxRandom, EverySchemeMatchesLibtiff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scheme);
     const std::string path = dir.Path(std::string(c.scheme) + ".tif");
-    ASSERT_EQ(RunTool("'" + FixtureTool() + "' randfax '" + path + "' " + std::to_string(c.pages) + " " +
-                      std::to_string(seed++) + " " + c.scheme),
-              0);
+    std::string command = Quoted(FixtureTool());
+    command.append(" randfax ").append(Quoted(path)).append(" ").append(std::to_string(c.pages));
+    command.append(" ").append(std::to_string(seed++)).append(" ").append(c.scheme);
+    ASSERT_EQ(RunTool(command), 0);
     ExpectPagesMatch(path, c.pages);
   }
 }

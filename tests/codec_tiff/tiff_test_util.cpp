@@ -160,6 +160,12 @@ TempDir::~TempDir() {
   if (dir_.rfind("/tmp/zx_tiff_", 0) == 0) std::system(("rm -rf '" + dir_ + "'").c_str());
 }
 
+std::string Quoted(const std::string& s) {
+  std::string q(1, '\'');
+  q.append(s).push_back('\'');
+  return q;
+}
+
 bool HaveTool(const std::string& tool) { return RunTool("command -v " + tool + " >/dev/null 2>&1") == 0; }
 
 int RunTool(const std::string& command) {
@@ -236,11 +242,21 @@ int64_t CountDifferences(TIEBitmap& bitmap, const Pnm& pnm) {
 
 std::string FixtureTool() { return ZX_TIFF_FIXTURE; }
 
+namespace {
+
+// The helper's command line, each argument quoted for the shell.
+std::string FixtureCommand(std::initializer_list<std::string> args) {
+  std::string cmd = Quoted(FixtureTool());
+  for (const std::string& a : args) cmd.append(" ").append(a);
+  return cmd;
+}
+
+}  // namespace
+
 RgbaImage LibtiffRgba(const std::string& path, int page) {
   RgbaImage img;
   const std::string out = path + ".rgba";
-  if (RunTool("'" + FixtureTool() + "' rgba '" + path + "' " + std::to_string(page) + " '" + out + "' 2>/dev/null") != 0)
-    return img;
+  if (RunTool(FixtureCommand({"rgba", Quoted(path), std::to_string(page), Quoted(out), "2>/dev/null"})) != 0) return img;
   const std::string s = FileBytes(out);
   if (s.size() < 8) return img;
   uint32_t head[2];
@@ -255,7 +271,7 @@ RgbaImage LibtiffRgba(const std::string& path, int page) {
 bool LibtiffWrite(const std::string& path, const std::string& args, const std::string& samples) {
   const std::string in = path + ".samples";
   SaveBytes(in, samples);
-  return RunTool("'" + FixtureTool() + "' write '" + path + "' " + args + " < '" + in + "' 2>/dev/null") == 0;
+  return RunTool(FixtureCommand({"write", Quoted(path), args, "<", Quoted(in), "2>/dev/null"})) == 0;
 }
 
 LzwSlots::LzwSlots() {

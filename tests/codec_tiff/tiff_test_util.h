@@ -88,6 +88,8 @@ class TempDir {
   std::string dir_;
 };
 
+// A path in single quotes for the shell.
+std::string Quoted(const std::string& s);
 bool HaveTool(const std::string& tool);
 // Runs a shell command; answers its exit status.
 int RunTool(const std::string& command);
