@@ -1,10 +1,7 @@
 #include "app/command_line.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 
 #include "app/desktop_shell.h"
 #include "app/main_window.h"
@@ -89,11 +86,7 @@ QString CommandLineUsage() {
 QString CommandLineVersion() { return QString("zentrix %1\n").arg(kProgramVersion); }
 
 bool ApplyCommandLine(TfrmZentrix& w, const TCommandLine& cl) {
-  if (cl.Files.isEmpty()) return false;
-  QStringList paths;
-  for (const QString& f : cl.Files) paths << QFileInfo(f).absoluteFilePath();
-  w.SetBrowseList(paths, 0);
-  return OpenAndRemember(w, paths.front());
+  return TDesktopShell::For(w).OpenList(cl.Files);
 }
 
 int ZentrixMain(int argc, char** argv) {

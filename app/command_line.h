@@ -19,7 +19,8 @@ QString CommandLineUsage();
 QString CommandLineVersion();
 
 class TfrmZentrix;
-// Opens cl's first file in w (the rest become the "next" list); a file that fails shows the
+// Opens cl's first file in w (the rest become the "next" list; a lone file browses its
+// folder); a file that fails shows the
 // same message as when chosen in the open dialog. False when nothing could be opened.
 bool ApplyCommandLine(TfrmZentrix& w, const TCommandLine& cl);
 

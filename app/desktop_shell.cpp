@@ -67,6 +67,7 @@ void TDesktopShell::InstallMenus() {
   if (file == nullptr) return;
   file->setTitle("&File");
   if (help != nullptr) help->setTitle("&Help");
+  if (auto* view = bar->findChild<QMenu*>("View1")) view->setTitle("&View");
   SetCaption(w_, "SaveImage1", "&Load Image", QKeySequence::Open);
   SetCaption(w_, "Import1", "&Import");
   SetCaption(w_, "PrintPreview", "&Print", QKeySequence::Print);
@@ -136,7 +137,8 @@ bool TDesktopShell::OpenList(const QStringList& files) {
   if (files.isEmpty()) return false;
   QStringList paths;
   for (const QString& f : files) paths << QFileInfo(f).absoluteFilePath();
-  w_.SetBrowseList(paths, 0);
+  // One file browses its folder, as when chosen in the open dialog; several browse themselves.
+  if (paths.size() > 1) w_.SetBrowseList(paths, 0);
   return Open(paths.front());
 }
 
@@ -183,5 +185,3 @@ bool TDesktopShell::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &w_ && event->type() == QEvent::Close) SaveSession();
   return QObject::eventFilter(watched, event);
 }
-
-bool OpenAndRemember(TfrmZentrix& w, const QString& path) { return TDesktopShell::For(w).Open(path); }

@@ -33,7 +33,7 @@ class TDesktopShell : public QObject {
   // Opens path in the window; on success it becomes the newest recent file, on failure it
   // leaves the recent list.
   bool Open(const QString& path);
-  // Opens files[0], the whole list becoming the browse list.
+  // Opens files[0]; several files become the browse list, a single one browses its folder.
   bool OpenList(const QStringList& files);
 
   // The open dialog starts in the folder last opened from; after a choice that folder is
@@ -66,6 +66,3 @@ class TDesktopShell : public QObject {
   TRecentFiles recent_;
   QMenu* recentmenu_ = nullptr;
 };
-
-// Opens path in w through its shell (recent list included).
-bool OpenAndRemember(TfrmZentrix& w, const QString& path);

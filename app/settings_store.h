@@ -33,6 +33,10 @@ class TSettingsStore {
   // Triggers each stored action whose state differs, so its handler applies the option.
   void RestoreViewerOptions(QWidget& w);
 
+  // Any other value, by key ("Group/Name").
+  QVariant Value(const QString& key, const QVariant& fallback = {}) const { return settings_->value(key, fallback); }
+  void SetValue(const QString& key, const QVariant& value) { settings_->setValue(key, value); }
+
   void Sync() { settings_->sync(); }
   QSettings::Status Status() const { return settings_->status(); }
 

@@ -9,13 +9,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "app/main_window.h"
+#include "app/settings_store.h"
 #include "app/view_glyphs.h"
 #include "image/ie_orientation.h"
 #include "platform/bitmap.h"
@@ -129,14 +129,14 @@ QToolButton* TfrmZentrix::AddViewButton(QWidget* panel, const char* actionName, 
 }
 
 void TfrmZentrix::LoadViewSettings() {
-  autoorient_ = QSettings().value(kAutoOrientKey, true).toBool();
+  autoorient_ = TSettingsStore().Value(kAutoOrientKey, true).toBool();
 }
 
 void TfrmZentrix::SetAutoOrient(bool on) {
   if (auto* a = findChild<QAction*>("AutoOrient1"); a != nullptr && a->isChecked() != on) a->setChecked(on);
   if (on == autoorient_) return;
   autoorient_ = on;
-  QSettings().setValue(kAutoOrientKey, on);
+  TSettingsStore().SetValue(kAutoOrientKey, on);  // the program's one settings file
   // The shown picture follows the option at once.
   if (!current_.isEmpty() && QFileInfo::exists(current_)) LoadPicture(current_, nullptr);
 }
@@ -166,15 +166,18 @@ void TfrmZentrix::ZoomAbout(double zoom, int x, int y) {
   UpdateStatus();
 }
 
-void TfrmZentrix::ZoomIn() {
-  ZoomAbout(IEZoomInTarget(image_->Zoom()), image_->ClientWidth() / 2, image_->ClientHeight() / 2);
+void TfrmZentrix::ZoomStep(double zoom) {
+  // One deliberate step: the filtered frame at once. The delayed filter is for the wheel,
+  // whose notches come in bursts.
+  const bool delay = image_->DelayZoomFilter();
+  image_->SetDelayZoomFilter(false);
+  ZoomAbout(zoom, image_->ClientWidth() / 2, image_->ClientHeight() / 2);
+  image_->SetDelayZoomFilter(delay);
 }
 
-void TfrmZentrix::ZoomOut() {
-  ZoomAbout(IEZoomOutTarget(image_->Zoom()), image_->ClientWidth() / 2, image_->ClientHeight() / 2);
-}
-
-void TfrmZentrix::ZoomActualSize() { ZoomAbout(100, image_->ClientWidth() / 2, image_->ClientHeight() / 2); }
+void TfrmZentrix::ZoomIn() { ZoomStep(IEZoomInTarget(image_->Zoom())); }
+void TfrmZentrix::ZoomOut() { ZoomStep(IEZoomOutTarget(image_->Zoom())); }
+void TfrmZentrix::ZoomActualSize() { ZoomStep(100); }
 
 void TfrmZentrix::ZoomToFit() {
   SetFitting(true);

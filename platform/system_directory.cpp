@@ -13,7 +13,9 @@ std::string DefaultDirectory() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return ".";
+  // Installed, the program's own libraries sit in lib/zentrix; in the build tree, in lib/.
   const std::filesystem::path lib = exe.parent_path().parent_path() / "lib";
+  if (std::filesystem::is_directory(lib / "zentrix", ec)) return (lib / "zentrix").string();
   return std::filesystem::is_directory(lib, ec) ? lib.string() : exe.parent_path().string();
 }
 

@@ -1,6 +1,6 @@
 // The folder that stands for the system directory the TWAIN connection loads the source
-// manager from: by default the program's library folder (lib/ beside the program's bin/, or
-// the program's own folder when there is none); changeable process-wide.
+// manager from: by default the program's library folder (lib/zentrix beside the program's
+// bin/ when installed, else lib/, else the program's own folder); changeable process-wide.
 #pragma once
 #include <string>
 

@@ -99,28 +99,34 @@ TEST_F(CommandLineStart, TheFirstFileOpensAndAllFormTheBrowseList) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(View().GetBitmap()->Width(), 37);
   EXPECT_EQ(View().GetBitmap()->Height(), 21);
-  EXPECT_EQ(w->property("BrowseList").toStringList(), (QStringList{a, b}));
-  EXPECT_EQ(w->property("BrowseIndex").toInt(), 0);
+  EXPECT_EQ(w->BrowseList(), (QStringList{a, b}));
+  EXPECT_EQ(w->BrowseIndex(), 0);
   EXPECT_EQ(Shell().Recent().Items().value(0), a);
+}
+
+TEST_F(CommandLineStart, ALoneFileBrowsesItsFolder) {
+  const QString a = Bmp("one.bmp", 6, 6);
+  const QString b = Bmp("two.bmp", 8, 8);
+  ASSERT_TRUE(ApplyCommandLine(*w, ParseCommandLine({"zentrix", b})));
+  EXPECT_EQ(View().GetBitmap()->Width(), 8);
+  EXPECT_TRUE(w->BrowseList().contains(a));
+  EXPECT_EQ(w->BrowseList().value(w->BrowseIndex()), b);
 }
 
 TEST_F(CommandLineStart, AMissingFileShowsTheOpenMessageAndLeavesTheBlankPicture) {
   const int width = View().GetBitmap()->Width();
-  QString text;
-  AnswerNextMessageBox(&text);
   const QString missing = QDir(dir).filePath("nowhere.png");
   EXPECT_FALSE(ApplyCommandLine(*w, ParseCommandLine({"zentrix", missing})));
+  const QString text = TakeMessageBox();
   EXPECT_TRUE(text.contains("nowhere.png")) << text.toStdString();
   EXPECT_EQ(View().GetBitmap()->Width(), width);
   EXPECT_TRUE(Shell().Recent().Items().isEmpty());
 
   // The same name typed into the open dialog says the same.
-  QString fromDialog;
   WhileShown(w->OpenImage(), [&](TIEFileChooser& c, QDialog&) {
     c.SetFileNameText(missing);
     c.Confirm();
   });
-  AnswerNextMessageBox(&fromDialog);
   w->OpenBtnClick();
-  EXPECT_EQ(fromDialog, text);
+  EXPECT_EQ(TakeMessageBox(), text);
 }

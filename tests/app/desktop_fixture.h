@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -54,16 +53,16 @@ struct DesktopFixture : ::testing::Test {
   std::unique_ptr<TfrmZentrix> w;
 };
 
-// Closes the next message box that opens and hands back its text.
-inline void AnswerNextMessageBox(QString* text, QMessageBox::StandardButton button = QMessageBox::Ok) {
-  QTimer::singleShot(10, [text, button] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) {
-        if (text != nullptr) *text = box->text();
-        if (QAbstractButton* b = box->button(button)) b->click();
-        else box->reject();
-        return;
-      }
-    AnswerNextMessageBox(text, button);  // not shown yet
-  });
+// The text of the message box the window shows (it opens it without blocking), which is
+// closed; empty when there is none.
+inline QString TakeMessageBox() {
+  QApplication::processEvents();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) {
+      const QString text = box->text();
+      box->done(QMessageBox::Ok);
+      QApplication::processEvents();
+      return text;
+    }
+  return {};
 }

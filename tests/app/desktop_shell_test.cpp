@@ -47,7 +47,7 @@ TEST_F(Desktop, DroppedFileUrlsOpenTheFirstAndBrowseThemAll) {
   ASSERT_TRUE(DragAndDrop(*w, data));
   EXPECT_EQ(View().GetBitmap()->Width(), 12);
   EXPECT_EQ(View().GetBitmap()->Height(), 34);
-  EXPECT_EQ(w->property("BrowseList").toStringList(), (QStringList{a, b}));
+  EXPECT_EQ(w->BrowseList(), (QStringList{a, b}));
   EXPECT_EQ(Shell().Recent().Items().value(0), a);
 }
 

@@ -36,6 +36,13 @@ while IFS= read -r f; do
 done < <(find "$stage" -type f -o -type l | sed "s#^$stage/usr#$root#")
 [ -z "$(find "$stage" -mindepth 1 -maxdepth 1 ! -name usr)" ] || bad "files outside PREFIX"
 
+# Every shared library the build made for the program (the TWAIN manager and sources) is in
+# the private folder the program looks in.
+for so in "$build"/lib/*.so; do
+  [ -e "$so" ] || continue
+  [ -f "$root/lib/zentrix/$(basename "$so")" ] || bad "missing lib/zentrix/$(basename "$so")"
+done
+
 # Icons have the size of their folder.
 for s in 48 128 256; do
   dims=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print('%dx%d'%struct.unpack('>II',d[16:24]))" \

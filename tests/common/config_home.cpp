@@ -1,5 +1,6 @@
-// Every test of this program keeps its settings in a fresh folder, never in the user's:
-// XDG_CONFIG_HOME is set before main, so before anything reads it.
+// Programs that make main windows keep their settings in a fresh folder, never in the
+// user's: XDG_CONFIG_HOME is set before main, so before anything reads it. Listed among a
+// test program's sources (a static library would drop it).
 #include <cstdlib>
 #include <string>
 
