@@ -51,7 +51,9 @@ void BM_Emf2svgRsvgChartToPng(benchmark::State& state) {
 }
 
 void BM_PlayChartInProcess(benchmark::State& state) {
-  static THeadlessApplication app;
+  // Never destroyed: at exit Qt's own globals may already be gone.
+  static THeadlessApplication* app = new THeadlessApplication;
+  (void)app;
   const TBytes& bytes = Chart();
   for (auto _ : state) {
     TIEBitmap bmp;

@@ -16,6 +16,20 @@ TBytes ReadFile(const std::string& path) {
   return TBytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// Liberation Sans advances in thousandths of an em, near enough for the characters the
+// fixtures write (libUEMF wants an advance per character).
+int Advance(char c) {
+  if (c == ' ') return 278;
+  if (c == 'i' || c == 'l' || c == 'j') return 222;
+  if (c == 't' || c == 'f') return 278;
+  if (c == 'r') return 333;
+  if (c >= '0' && c <= '9') return 556;
+  if (c == 'W' || c == 'm' || c == 'M') return 833;
+  if (c == 'w') return 722;
+  if (c >= 'A' && c <= 'Z') return 667;
+  return 556;
+}
+
 U_RECTL Rect(int l, int t, int r, int b) { return rectl_set(point32_set(l, t), point32_set(r, b)); }
 U_COLORREF Rgb(int r, int g, int b) { return colorref3_set(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)); }
 
@@ -64,8 +78,9 @@ class TEmf {
   void Text(int x, int y, const char* utf8) {
     size_t n = 0;
     uint16_t* w = U_Utf8ToUtf16le(utf8, 0, &n);
-    // libUEMF wants advances; about half the font's height each, as a proportional face has.
-    std::vector<uint32_t> dx(n, static_cast<uint32_t>(height_ * 55 / 100));
+    std::vector<uint32_t> dx;
+    for (const char* c = utf8; *c != 0; ++c) dx.push_back(static_cast<uint32_t>(height_ * Advance(*c) / 1000));
+    dx.resize(n, 0);
     char* t = emrtext_set(point32_set(x, y), static_cast<U_NUM_STR>(n), 2, w, U_ETO_NONE, U_RCL_DEF, dx.data());
     Add(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(t)));
     std::free(t);

@@ -15,8 +15,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzLimitMemory();
-  // Text is drawn through the toolkit's fonts, which need an application object.
-  static THeadlessApplication app;
+  // Text is drawn through the toolkit's fonts, which need an application object. It is never
+  // destroyed: at exit Qt's own globals may already be gone.
+  static THeadlessApplication* app = new THeadlessApplication;
+  (void)app;
   for (bool paramsOnly : {true, false}) {
     TMemoryViewStream stream(data, size);
     TFuzzRead r;
