@@ -6,6 +6,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 LAUNCHER   := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM ?= offscreen
+# Paths relative to the checkout in ccache's keys, so another clone of the tree reuses the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 PREFIX     ?= /usr/local
 DESTDIR    ?=
@@ -44,11 +46,15 @@ asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer over the background I/O tests.
+# ThreadSanitizer over the background I/O tests (the programs whose tests carry the label
+# "threads"; only those are built). Calls made from inside the uninstrumented Qt libraries are
+# ignored (tests/tsan_qt.supp); any report fails the run.
+TSAN_TARGETS ?= test_io
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=thread $(LAUNCHER)
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(TSAN_BUILD) --output-on-failure -L threads
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=thread -DZX_BENCH=OFF $(LAUNCHER)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_qt.supp" \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -L threads
 
 # libFuzzer under ASan+UBSan: make fuzz FUZZ=bmp SECONDS=600 (corpus in build/fuzz-corpus/<name>).
 FUZZ    ?= bmp

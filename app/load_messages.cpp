@@ -31,7 +31,9 @@ QString PlainLoadReason(const std::string& reason, TIEFileType expected, TIEFile
   }
   QString r = QString::fromStdString(reason).trimmed();
   if (r.isEmpty() || r == "aborted") return name.isEmpty() ? "the file could not be read" : QString("damaged %1 file").arg(name);
-  if (!r.isEmpty()) r[0] = r[0].toLower();
+  // "TIFF: palette pages ..." reads as a sentence without the colon.
+  if (!name.isEmpty() && r.startsWith(name + ": ")) r.remove(name.size(), 1);
+  else if (r.size() > 1 && r[1].isLower()) r[0] = r[0].toLower();
   // "unsupported sample layout" says more with the format in it.
   if (!name.isEmpty() && r.startsWith("unsupported ") && !r.contains(name, Qt::CaseInsensitive))
     r.insert(12, name + ' ');

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "acquire/io_acquire.h"
+#include "acquire/twain_params.h"
 #include "app/about_box.h"
 #include "app/app_glyphs.h"
 #include "app/print_picture.h"
@@ -101,8 +103,8 @@ void TfrmZentrix::CreateSpeedPanel(QWidget* parent) {
 
   QToolButton* open = SpeedButton(panel, "OpenBtn", 3, OpenGlyph(), "Open|");
   connect(open, &QToolButton::clicked, this, [this] { OpenBtnClick(); });
-  // Import waits for the acquisition part.
-  SpeedButton(panel, "SpeedButton2", 31, ImportGlyph(), "Import|")->setEnabled(false);
+  QToolButton* import = SpeedButton(panel, "SpeedButton2", 31, ImportGlyph(), "Import|");
+  connect(import, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   auto* bevel = new QFrame(panel);
   bevel->setObjectName("Bevel1");
   bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
@@ -141,7 +143,7 @@ void TfrmZentrix::CreateMenu() {
   file->setObjectName("File1");
   connect(AddItem(file, "SaveImage1", "Load Image", OpenGlyph()), &QAction::triggered, this,
           [this] { SaveImage1Click(); });
-  AddItem(file, "Import1", "Import", ImportGlyph())->setEnabled(false);
+  connect(AddItem(file, "Import1", "Import", ImportGlyph()), &QAction::triggered, this, [this] { Import1Click(); });
   file->addSeparator()->setObjectName("N2");
   connect(AddItem(file, "PrintPreview", "Print", PrintGlyph()), &QAction::triggered, this,
           [this] { PrintPreviewClick(); });
@@ -219,6 +221,18 @@ void TfrmZentrix::OpenBtnClick() {
   const QString path = QFile::decodeName(QByteArray::fromStdString(openimage_->FileName()));
   shell.RememberFolderOf(path);
   shell.Open(path);
+}
+
+void TfrmZentrix::SpeedButton2Click() {
+  ZIzaraRuDO& io = image_->ImageIO();
+  TIETWainParams& params = TWainParams(io);
+  params.EnsureSourceList();
+  if (params.SourceList().empty()) {
+    QMessageBox::information(this, kApplicationTitle,
+                             "No scanner or camera was found: no TWAIN source manager or no source is installed.");
+    return;
+  }
+  if (SelectAcquireSource(io)) Acquire(io);
 }
 
 void TfrmZentrix::SpeedButton1Click() {

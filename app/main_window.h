@@ -1,6 +1,7 @@
 // TfrmZentrix: the main window — tool bar, menu, the picture view and the status bar — and
-// its commands: Open (also "Load Image"), Print, Exit and About, and the viewer's commands
-// (zoom, pan, fullscreen, next/previous picture, rotate and flip, status feedback).
+// its commands: Open (also "Load Image"), Import (a page from a TWAIN source), Print, Exit and
+// About, and the viewer's commands (zoom, pan, fullscreen, next/previous picture, rotate and
+// flip, status feedback).
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
@@ -28,6 +29,9 @@ class TfrmZentrix : public QMainWindow {
   // Open: the open dialog, then the chosen file through OpenPictureFile.
   void OpenBtnClick();
   void SaveImage1Click() { OpenBtnClick(); }
+  // Import: the source-selection dialog, then, when a source was chosen, one page into the view.
+  void SpeedButton2Click();
+  void Import1Click() { SpeedButton2Click(); }
   // Print: the compact print dialog of the view's I/O component, which previews and prints.
   void SpeedButton1Click();
   void PrintPreviewClick() { SpeedButton1Click(); }
@@ -36,7 +40,7 @@ class TfrmZentrix : public QMainWindow {
 
   // Loads the file into the view. On failure a message gives the reason and the previous
   // picture stays; answers whether a picture (perhaps a damaged file's part) is shown. A
-  // file outside the browse list makes its folder the browse list.
+  // file outside the browse list (or alone in it) makes its folder the browse list.
   bool OpenPictureFile(const QString& path);
   // The pictures Next and Previous walk, and the index of the one shown (-1: none).
   void SetBrowseList(const QStringList& files, int current);
@@ -86,6 +90,7 @@ class TfrmZentrix : public QMainWindow {
   QToolButton* AddViewButton(QWidget* panel, const char* actionName, int x);
   // Fitting on: the picture follows the window; off: the zoom stays as set.
   void SetFitting(bool on);
+  void ZoomStep(double zoom);
   void LoadProgress(int percent);
   // Turns the shown picture by an EXIF orientation code (2..8); 1 does nothing.
   void Orient(int orientation);

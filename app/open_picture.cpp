@@ -32,6 +32,8 @@ class TBusyCursor {
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+constexpr int64_t kDeferFilterPixels = 8'000'000;
+
 int PageCount(const TIOParamsVals& p) {
   switch (p.FileType) {
     case ftTIFF: return p.TiffImageCount;
@@ -88,6 +90,10 @@ TLoadOutcome TfrmZentrix::LoadPicture(const QString& path, QString* reason) {
     } catch (const std::exception& e) {
       thrown = true;
       why = e.what();
+    } catch (...) {
+      // Whatever a reader threw, the shown picture must come back.
+      thrown = true;
+      why = "the file could not be read";
     }
     statusBar()->clearMessage();
   }
@@ -113,6 +119,9 @@ TLoadOutcome TfrmZentrix::LoadPicture(const QString& path, QString* reason) {
   pagecount_ = PageCount(io.Params());
   filesize_ = info.size();
   ZoomToFit();
+  // A large picture appears at once and sharpens a moment later.
+  if (int64_t{image_->GetBitmap()->Width()} * image_->GetBitmap()->Height() >= kDeferFilterPixels)
+    image_->DeferZoomFilter();
   UpdateTitle();
   warning_->setText(partial ? QString("Damaged file: only part of the picture could be read (%1)").arg(partialWhy)
                             : QString());
@@ -128,8 +137,10 @@ bool TfrmZentrix::OpenPictureFile(const QString& path) {
     ShowLoadError(path, reason);
     return false;
   }
+  // A list of this one file alone (one name on the command line, one dropped file) browses
+  // its folder, as a single picture opened any other way does.
   const int at = browse_.indexOf(current_);
-  if (at >= 0)
+  if (at >= 0 && browse_.size() > 1)
     browseindex_ = at;
   else
     SetBrowseList(PicturesInFolder(QFileInfo(current_).absolutePath()), -1);
@@ -144,13 +155,10 @@ void TfrmZentrix::SetBrowseList(const QStringList& files, int current) {
 }
 
 void TfrmZentrix::ShowLoadError(const QString& path, const QString& reason) {
-  // Not modal to the whole program: the window stays usable and tests can read the box.
-  auto* box = new QMessageBox(QMessageBox::Warning, kApplicationTitle,
-                              QString("Cannot open \"%1\": %2.").arg(QFileInfo(path).fileName(), reason),
-                              QMessageBox::Ok, this);
-  box->setObjectName("LoadErrorBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  QMessageBox box(QMessageBox::Warning, kApplicationTitle,
+                  QString("Cannot open \"%1\": %2.").arg(QFileInfo(path).fileName(), reason), QMessageBox::Ok, this);
+  box.setObjectName("LoadErrorBox");
+  box.exec();
 }
 
 void TfrmZentrix::UpdateTitle() {

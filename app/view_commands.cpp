@@ -166,15 +166,18 @@ void TfrmZentrix::ZoomAbout(double zoom, int x, int y) {
   UpdateStatus();
 }
 
-void TfrmZentrix::ZoomIn() {
-  ZoomAbout(IEZoomInTarget(image_->Zoom()), image_->ClientWidth() / 2, image_->ClientHeight() / 2);
+void TfrmZentrix::ZoomStep(double zoom) {
+  // One deliberate step: the filtered frame at once. The delayed filter is for the wheel,
+  // whose notches come in bursts.
+  const bool delay = image_->DelayZoomFilter();
+  image_->SetDelayZoomFilter(false);
+  ZoomAbout(zoom, image_->ClientWidth() / 2, image_->ClientHeight() / 2);
+  image_->SetDelayZoomFilter(delay);
 }
 
-void TfrmZentrix::ZoomOut() {
-  ZoomAbout(IEZoomOutTarget(image_->Zoom()), image_->ClientWidth() / 2, image_->ClientHeight() / 2);
-}
-
-void TfrmZentrix::ZoomActualSize() { ZoomAbout(100, image_->ClientWidth() / 2, image_->ClientHeight() / 2); }
+void TfrmZentrix::ZoomIn() { ZoomStep(IEZoomInTarget(image_->Zoom())); }
+void TfrmZentrix::ZoomOut() { ZoomStep(IEZoomOutTarget(image_->Zoom())); }
+void TfrmZentrix::ZoomActualSize() { ZoomStep(100); }
 
 void TfrmZentrix::ZoomToFit() {
   SetFitting(true);

@@ -1,6 +1,7 @@
 // One 300 dpi A4 colour page from SANE's test backend: through our manager and SANE bridge by
-// memory transfer into an image buffer, against scanimage writing the same page to a file.
-// Goal: the bridge within 1.2x of scanimage.
+// memory transfer into an image buffer (goal: within 1.2x of scanimage), and the whole
+// acquisition of the I/O component into its image (goal: within 1.3x), against scanimage
+// writing the same page to a file.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,10 @@
 #include <fstream>
 #include <vector>
 
+#include "acquire/io_acquire.h"
+#include "acquire/twain_params.h"
+#include "image/ie_bitmap.h"
+#include "io/image_io.h"
 #include "tests/twain/twain_client.h"
 #include "twain/protocol/capability.h"
 #include "twain/protocol/identity.h"
@@ -81,6 +86,25 @@ void BM_BridgeMemoryTransferA4(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_BridgeMemoryTransferA4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IoAcquireA4(benchmark::State& state) {
+  SaneConfig();
+  ZIzaraRuDO io;
+  TIETWainParams& params = TWainParams(io);
+  if (!params.SelectSourceByName("Noname")) return state.SkipWithError("no SANE test device");
+  params.SetShowSourceUI(false);
+  params.PixelType().SetCurrentValue(TWPT_RGB);
+  params.XResolution().SetCurrentValue(300);
+  params.YResolution().SetCurrentValue(300);
+  params.SetUseAcquireFrame(true);
+  params.SetAcquireFrameEdge(2, kA4Width);
+  params.SetAcquireFrameEdge(3, kA4Height);
+  for (auto _ : state)
+    if (!Acquire(io)) return state.SkipWithError("no page");
+  state.counters["width"] = io.IEBitmap()->Width();
+  state.counters["height"] = io.IEBitmap()->Height();
+}
+BENCHMARK(BM_IoAcquireA4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanimageA4ToFile(benchmark::State& state) {
   const auto out = SaneConfig() / "page.pnm";

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "platform/bitmap.h"
 #include "resample/resample.h"
 #include "resample/resample_core.h"
@@ -161,12 +162,4 @@ BENCHMARK(BM_FilteredRepaintHermite)->Arg(0)->Arg(50)->Arg(300)->Unit(benchmark:
 BENCHMARK(BM_FilteredRepaintHermiteAtFitByLevel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragHundredSteps)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

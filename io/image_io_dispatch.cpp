@@ -328,13 +328,11 @@ TIEFileType ZIzaraRuDO::FindStreamFormat(TStream& Stream) {
     if (size > 12 && LeadingText(b, n, 5) == "TIFF") return ftTIFF;
     if (size > 8 && n >= 2 && ((b[0] == 'I' && b[1] == 'I') || (b[0] == 'M' && b[1] == 'M'))) return ftTIFF;
     if (size > 8 && probe(ftPNG)) return ftPNG;
-    // Metafiles: the placeable key, the standard header and the EMF signature are strong.
+    // Metafiles before the weak tests (TGA has no signature): the placeable key, the standard
+    // header and the EMF signature are strong.
     if (probe(ftEMF)) return ftEMF;
     if (probe(ftWMF)) return ftWMF;
     for (TIEFileType t : {ftICO, ftCUR, ftTGA, ftPXM, ftJPEG, ftJP2, ftJ2K})
-      if (probe(t)) return t;
-    // Metafiles last: their signatures are the weakest.
-    for (TIEFileType t : {ftWMF, ftEMF})
       if (probe(t)) return t;
   } catch (...) {
     restore();  // a probe that raises ends the search with what was found so far

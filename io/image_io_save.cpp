@@ -7,6 +7,7 @@
 #include "io/format_registry.h"
 #include "io/image_io.h"
 #include "io/io_thread.h"
+#include "io/save_depth.h"
 #include "io/stream_header.h"
 #include "platform/errors.h"
 #include "platform/replace_file_stream.h"
@@ -109,6 +110,7 @@ void ZIzaraRuDO::RunSave(const SaveSpec& spec, const std::string* fileName, TStr
       WriteStreamHeader(s, spec.header, static_cast<uint32_t>(end - header_start - 12));
       s.Seek(end, soBeginning);
     };
+    const TIESaveDepthGuard depth(spec.type, *iebitmap_, *params_);
     TIEWriteArgs args{s, *iebitmap_, *params_, rec};
     args.Alpha = mask;
     try {

@@ -141,7 +141,7 @@ std::string TIOParamsVals::FormatDescription() const {
     case ftTIFF: {
       static const char* const kNames[] = {" Uncompressed", " Huffman", " Group 3 Fax", " Group 3 Fax 2D",
                                            " Group 4 Fax",  " LZW",     " Jpeg v.5",    " Jpeg",
-                                           " PackBits RLE", " Other",   " Deflate"};
+                                           " PackBits RLE", "",         " Deflate"};
       text += Pick(kNames, TiffCompression);
       break;
     }

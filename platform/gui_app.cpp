@@ -1,5 +1,6 @@
 #include "platform/gui_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -9,14 +10,15 @@ struct THeadlessApplication::Impl {
   int argc = 1;
   char name[8] = "zentrix";
   char* argv[2] = {name, nullptr};
-  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<QApplication> app;
 };
 
 THeadlessApplication::THeadlessApplication() : impl_(std::make_unique<Impl>()) {
   if (QCoreApplication::instance() != nullptr) return;
   // A command-line run must work without a display, whatever the environment names.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  impl_->app = std::make_unique<QGuiApplication>(impl_->argc, impl_->argv);
+  // A widget application: tools also lay frames out in (unshown) widgets.
+  impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
 }
 
 THeadlessApplication::~THeadlessApplication() = default;

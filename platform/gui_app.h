@@ -7,8 +7,8 @@
 // True when a GUI application object exists, so fonts and text metrics can be used.
 bool GuiApplicationExists();
 
-// Makes a GUI application object on the offscreen platform (no display needed) unless one
-// exists already; it lives as long as this object.
+// Makes an application object (a widget application) on the offscreen platform, so no
+// display is needed, unless one exists already; it lives as long as this object.
 class THeadlessApplication {
  public:
   THeadlessApplication();

@@ -6,14 +6,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/gui_app.h"
 
+// A clip region as a set of pixel rectangles: region arithmetic stays linear in their number,
+// whatever outlines went into it (outlines are rasterised first, as an aliased clip would be).
 class TVClip {
  public:
-  QPainterPath Path;
+  QRegion Region;
 };
 
 namespace {
@@ -124,31 +127,99 @@ void TVPath::Transform(const double m[6]) {
   }
 }
 
+namespace {
+
+// The path as pixel rectangles when it is nothing but axis-aligned rectangles on whole pixels
+// (each a move, three lines and a close); false otherwise.
+bool AsRectangles(const TVPath& p, bool winding, QRegion& out) {
+  const auto& ops = p.Ops();
+  const auto& c = p.Coords();
+  if (ops.size() % 5 != 0) return false;
+  out = QRegion();
+  for (size_t i = 0, k = 0; i < ops.size(); i += 5, k += 8) {
+    if (ops[i] != TVPath::opMove || ops[i + 1] != TVPath::opLine || ops[i + 2] != TVPath::opLine ||
+        ops[i + 3] != TVPath::opLine || ops[i + 4] != TVPath::opClose)
+      return false;
+    const double* q = c.data() + k;
+    for (int j = 0; j < 8; ++j)
+      if (q[j] != std::floor(q[j]) || std::fabs(q[j]) > (1 << 24)) return false;
+    const bool horizontalFirst = q[1] == q[3] && q[2] == q[4] && q[5] == q[7] && q[6] == q[0];
+    const bool verticalFirst = q[0] == q[2] && q[3] == q[5] && q[4] == q[6] && q[7] == q[1];
+    if (!horizontalFirst && !verticalFirst) return false;
+    const int x0 = static_cast<int>(std::min(q[0], q[4])), x1 = static_cast<int>(std::max(q[0], q[4]));
+    const int y0 = static_cast<int>(std::min(q[1], q[5])), y1 = static_cast<int>(std::max(q[1], q[5]));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const QRegion r(x0, y0, x1 - x0, y1 - y0);
+    out = winding ? out.united(r) : out.xored(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels whose centres the filled path covers, inside the surface, as row spans.
+QRegion Rasterise(const TVPath& path, bool winding, int width, int height) {
+  double x0, y0, x1, y1;
+  if (!path.Bounds(x0, y0, x1, y1)) return QRegion();
+  const QRect box = QRect(QPoint(static_cast<int>(std::floor(std::max(x0, 0.0))), static_cast<int>(std::floor(std::max(y0, 0.0)))),
+                          QPoint(static_cast<int>(std::ceil(std::min(x1, double(width)))),
+                                 static_cast<int>(std::ceil(std::min(y1, double(height))))));
+  if (box.width() <= 0 || box.height() <= 0) return QRegion();
+  QImage mask(box.width(), box.height(), QImage::Format_Grayscale8);
+  if (mask.isNull()) return QRegion();
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.translate(-box.left(), -box.top());
+    p.fillPath(ToQt(path, winding), Qt::white);
+  }
+  QList<QRect> spans;
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* row = mask.constScanLine(y);
+    for (int x = 0; x < mask.width();) {
+      if (row[x] < 128) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < mask.width() && row[x] >= 128) ++x;
+      spans.append(QRect(box.left() + start, box.top() + y, x - start, 1));
+    }
+  }
+  QRegion r;
+  r.setRects(spans.constData(), static_cast<int>(spans.size()));
+  return r;
+}
+
+}  // namespace
+
 TVClipRef CombineClip(const TVClipRef& current, const TVPath& path, bool winding, TVClipMode mode, int width,
                       int height) {
-  QPainterPath next = ToQt(path, winding);
-  QPainterPath all;
-  all.addRect(0, 0, width, height);
+  if (mode == cmCopy && path.Empty()) return nullptr;
+  QRegion next;
+  if (!AsRectangles(path, winding, next)) next = Rasterise(path, winding, width, height);
   // Without a clip everything is inside: the region is the whole surface.
-  const QPainterPath now = current ? current->Path : all;
+  const QRegion now = current ? current->Region : QRegion(0, 0, width, height);
   auto out = std::make_shared<TVClip>();
   switch (mode) {
-    case cmAnd: out->Path = now.intersected(next); break;
-    case cmOr: out->Path = now.united(next); break;
-    case cmXor: out->Path = now.united(next).subtracted(now.intersected(next)); break;
-    case cmDiff: out->Path = now.subtracted(next); break;
-    case cmCopy:
-      if (path.Empty()) return nullptr;
-      out->Path = next;
-      break;
+    case cmAnd: out->Region = now.intersected(next); break;
+    case cmOr: out->Region = now.united(next); break;
+    case cmXor: out->Region = now.xored(next); break;
+    case cmDiff: out->Region = now.subtracted(next); break;
+    case cmCopy: out->Region = next; break;
   }
   return out;
 }
 
+size_t ClipElements(const TVClipRef& clip) { return clip ? static_cast<size_t>(clip->Region.rectCount()) : 0; }
+
 TVClipRef OffsetClip(const TVClipRef& current, double dx, double dy) {
   if (!current) return nullptr;
-  auto out = std::make_shared<TVClip>();
-  out->Path = current->Path.translated(dx, dy);
+  auto out = std::make_shared<TVClip>(*current);
+  out->Region.translate(static_cast<int>(std::lround(std::clamp(dx, -1e7, 1e7))),
+                        static_cast<int>(std::lround(std::clamp(dy, -1e7, 1e7))));
   return out;
 }
 
@@ -181,7 +252,7 @@ void TVectorSurface::SetClip(const TVClipRef& clip) {
   impl_->clipHold = clip;
   impl_->clip = clip.get();
   if (clip) {
-    impl_->painter.setClipPath(clip->Path);
+    impl_->painter.setClipRegion(clip->Region);
   } else {
     impl_->painter.setClipping(false);
   }
@@ -249,7 +320,7 @@ bool TVectorSurface::FontsAvailable() { return GuiApplicationExists(); }
 
 double TVectorSurface::DrawText(double x, double y, const std::u16string& text, const TVFont& font, double angle,
                                 TVTextAlignH h, TVTextAlignV v, uint32_t color, const std::vector<double>* advances,
-                                bool opaque, uint32_t back) {
+                                bool opaque, uint32_t back, const double* clip) {
   if (!Ok() || text.empty() || !FontsAvailable()) return 0;
   QFont f(QString::fromStdString(font.Family));
   const double px = std::clamp(font.PixelHeight, 1.0, 8000.0);
@@ -279,6 +350,10 @@ double TVectorSurface::DrawText(double x, double y, const std::u16string& text, 
   const double dy = v == taBaseline ? 0 : v == taTop ? m.ascent() : -m.descent();
   QPainter& p = impl_->painter;
   p.save();
+  if (clip != nullptr)
+    p.setClipRect(QRectF(QPointF(std::min(clip[0], clip[2]), std::min(clip[1], clip[3])),
+                         QPointF(std::max(clip[0], clip[2]), std::max(clip[1], clip[3]))),
+                  p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   p.translate(x, y);
   p.rotate(-angle);
   p.translate(dx, dy);

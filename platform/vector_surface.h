@@ -122,6 +122,8 @@ enum TVClipMode : uint8_t { cmAnd = 1, cmOr, cmXor, cmDiff, cmCopy };
 // nothing). The surface's size bounds the region.
 TVClipRef CombineClip(const TVClipRef& current, const TVPath& path, bool winding, TVClipMode mode, int width, int height);
 TVClipRef OffsetClip(const TVClipRef& current, double dx, double dy);
+// What combining the region costs: the number of its rectangles.
+size_t ClipElements(const TVClipRef& clip);
 
 class TVectorSurface {
  public:
@@ -147,9 +149,11 @@ class TVectorSurface {
 
   // Text at the reference point (device), turned angle degrees counter-clockwise, aligned by
   // h and v. advances (device pixels per character, may be null) replace the font's own.
-  // opaque fills the text's cell with back first. Answers the advance width drawn.
+  // opaque fills the text's cell with back first; clip (x0, y0, x1, y1, may be null) cuts the
+  // text to a device rectangle. Answers the advance width drawn.
   double DrawText(double x, double y, const std::u16string& text, const TVFont& font, double angle, TVTextAlignH h,
-                  TVTextAlignV v, uint32_t color, const std::vector<double>* advances, bool opaque, uint32_t back);
+                  TVTextAlignV v, uint32_t color, const std::vector<double>* advances, bool opaque, uint32_t back,
+                  const double* clip = nullptr);
   // False when no GUI application object exists (fonts cannot be made); DrawText then draws
   // nothing.
   static bool FontsAvailable();

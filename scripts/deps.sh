@@ -13,6 +13,7 @@ PKGS=(
   libtiff-dev
   libuemf-dev emf2svg libwmf-bin librsvg2-bin fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   desktop-file-utils appstream librsvg2-bin
+  ffmpeg
 )
 missing=()
 for p in "${PKGS[@]}"; do

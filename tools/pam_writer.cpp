@@ -1,18 +1,15 @@
 #include "tools/pam_writer.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "codecs/common/byte_reader.h"
 #include "codecs/common/rgb_rows.h"
 #include "image/ie_bitmap.h"
+#include "platform/errors.h"
+#include "platform/replace_file_stream.h"
 
 namespace {
-
-struct TFileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // One bitmap row as red, green, blue tuples, `depth` bytes apart.
 void RgbRow(TIEBitmap& b, int y, uint8_t* out, int depth) {
@@ -48,28 +45,32 @@ void RgbRow(TIEBitmap& b, int y, uint8_t* out, int depth) {
 }  // namespace
 
 bool WritePam(TIEBitmap& b, const std::string& path) {
-  std::unique_ptr<std::FILE, TFileClose> f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(f.get(), buffer.data(), _IOFBF, buffer.size());
-  // A mask known to be fully opaque (readers of formats with transparency may make one) is no
-  // alpha worth writing.
-  TIEBitmap* alpha = b.HasAlphaChannel() && !b.AlphaChannel()->AllMaximum() ? b.AlphaChannel() : nullptr;
-  const int w = b.Width(), h = b.Height(), depth = alpha ? 4 : 3;
-  const std::string head = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) + "\nDEPTH " +
-                           std::to_string(depth) + "\nMAXVAL 255\nTUPLTYPE " + (alpha ? "RGB_ALPHA" : "RGB") +
-                           "\nENDHDR\n";
-  bool ok = std::fwrite(head.data(), 1, head.size(), f.get()) == head.size();
-  std::vector<uint8_t> row(static_cast<size_t>(w) * depth);
-  for (int y = 0; y < h && ok; ++y) {
-    RgbRow(b, y, row.data(), depth);
-    if (alpha != nullptr) {
-      const uint8_t* a = alpha->ScanLine(y);
-      for (int x = 0; x < w; ++x) row[static_cast<size_t>(x) * 4 + 3] = a[x];
+  try {
+    // Written beside its name and put in place only when complete: a failed dump leaves no
+    // partial file, and an existing one keeps its contents.
+    TReplaceFileStream file(path);
+    TByteWriter out(file);
+    // A mask known to be fully opaque (readers of formats with transparency may make one) is
+    // no alpha worth writing.
+    TIEBitmap* alpha = b.HasAlphaChannel() && !b.AlphaChannel()->AllMaximum() ? b.AlphaChannel() : nullptr;
+    const int w = b.Width(), h = b.Height(), depth = alpha ? 4 : 3;
+    const std::string head = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) + "\nDEPTH " +
+                             std::to_string(depth) + "\nMAXVAL 255\nTUPLTYPE " + (alpha ? "RGB_ALPHA" : "RGB") +
+                             "\nENDHDR\n";
+    out.Write(head.data(), head.size());
+    std::vector<uint8_t> row(static_cast<size_t>(w) * depth);
+    for (int y = 0; y < h && out.Ok(); ++y) {
+      RgbRow(b, y, row.data(), depth);
+      if (alpha != nullptr) {
+        const uint8_t* a = alpha->ScanLine(y);
+        for (int x = 0; x < w; ++x) row[static_cast<size_t>(x) * 4 + 3] = a[x];
+      }
+      out.Write(row.data(), row.size());
     }
-    ok = std::fwrite(row.data(), 1, row.size(), f.get()) == row.size();
+    if (!out.Flush()) return false;
+    file.Commit();
+    return true;
+  } catch (const EFileSystemError&) {
+    return false;
   }
-  // The file is complete only once its buffer reached the disk.
-  ok = std::fflush(f.get()) == 0 && ok;
-  return ok;
 }

@@ -46,12 +46,12 @@ bool QuotedItem(const std::string& s, size_t& i, std::string& out) {
 
 }  // namespace
 
-bool ParseColourText(const std::string& text, TIERGB& out) {
+bool ParseColorText(const std::string& text, TColor& out) {
   const std::string t = Trim(text);
   uint64_t v = 0;
   if (t.size() == 7 && t[0] == '#') {
     if (!ParseUnsigned(t.substr(1), 16, v)) return false;
-    out = CreateRGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+    out = RGBColor(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
     return true;
   }
   if (t.find(',') != std::string::npos) {
@@ -60,12 +60,19 @@ bool ParseColourText(const std::string& text, TIERGB& out) {
     uint64_t c[3];
     for (int i = 0; i < 3; ++i)
       if (!ParseUnsigned(parts[i], 10, c[i]) || c[i] > 255) return false;
-    out = CreateRGB(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]));
+    out = RGBColor(static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[2]));
     return true;
   }
   const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
-  if (!ParseUnsigned(hex ? t.substr(2) : t, hex ? 16 : 10, v) || v > 0xFFFFFF) return false;
-  out = CreateRGB(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16));
+  if (!ParseUnsigned(hex ? t.substr(2) : t, hex ? 16 : 10, v) || v > 0xFFFFFFFF) return false;
+  out = static_cast<TColor>(v);
+  return true;
+}
+
+bool ParseColourText(const std::string& text, TIERGB& out) {
+  TColor c = 0;
+  if (!ParseColorText(text, c) || static_cast<uint32_t>(c) > 0xFFFFFF) return false;
+  out = CreateRGB(GetRValue(c), GetGValue(c), GetBValue(c));
   return true;
 }
 

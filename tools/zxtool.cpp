@@ -2,8 +2,11 @@
 //   zxtool info FILE            parameters as one JSON object
 //   zxtool convert IN OUT       load, then save by OUT's extension
 //   zxtool dump IN OUT.pam      decoded pixels as PAM (RGB, or RGB_ALPHA with an alpha mask)
+//   zxtool sources              TWAIN sources, one product name a line
+//   zxtool acquire OUT          one page from a TWAIN source, saved by OUT's extension
 // Options: --index N (page, frame or icon to read), --set Name=Value (any parameter),
-// --max-memory N[K|M|G] (the largest decoded image, IEMaxImageBytes).
+// --max-memory N[K|M|G] (the largest decoded image, IEMaxImageBytes),
+// --source NAME (acquire: the source whose product name starts with NAME, any case).
 // Exit status: 0 success, 1 the library set Aborting, 2 bad usage or an unreadable file.
 // A failed command leaves no output file behind.
 #include <sys/stat.h>
@@ -26,14 +29,16 @@
 #include "platform/gui_app.h"
 #include "tools/pam_writer.h"
 #include "tools/param_table.h"
+#include "tools/zxtool_acquire.h"
+#include "tools/param_text.h"
 #include "tools/zxtool_frames.h"
 
 namespace {
 
 int Usage(const std::string& why) {
   std::cerr << "zxtool: " << why << "\n"
-            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam  [--index N] [--set Name=Value]...\n"
-            << "       [--max-memory N[K|M|G]]\n";
+            << "usage: zxtool info FILE | convert IN OUT | dump IN OUT.pam | sources | acquire OUT\n"
+            << "       [--index N] [--set Name=Value]... [--max-memory N[K|M|G]] [--source NAME]\n";
   return 2;
 }
 
@@ -55,22 +60,6 @@ uint64_t ParseBytes(const std::string& v) {
   else if (!suffix.empty()) return 0;
   if (n > (UINT64_MAX >> shift)) return 0;
   return static_cast<uint64_t>(n) << shift;
-}
-
-// A colour as "#RRGGBB" or as a number (a colour value as the library stores it).
-bool ParseColor(const std::string& v, TColor& out) {
-  char* end = nullptr;
-  if (v.size() == 7 && v[0] == '#') {
-    const unsigned long rgb = std::strtoul(v.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
-    out = RGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-    return true;
-  }
-  if (v.empty()) return false;
-  const long long n = std::strtoll(v.c_str(), &end, 0);
-  if (*end != '\0' || n < 0 || n > 0xFFFFFFFF) return false;
-  out = static_cast<TColor>(n);
-  return true;
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -116,11 +105,12 @@ int DumpVideoFrame(const std::string& file, int index, const std::string& pam) {
   TFramesRead frames;
   TIEBitmap frame;
   const bool got = ReadFrames(file, frames, nullptr, index < 0 ? 0 : index, &frame);
-  if (got && !WritePam(frame, pam)) return Usage("cannot write " + pam);
+  // A frame read only in part is a failure: nothing is written.
   if (!got || frames.Aborting) {
     std::cerr << "zxtool: cannot read " << file << (frames.Reason.empty() ? "" : ": " + frames.Reason) << "\n";
     return 1;
   }
+  if (!WritePam(frame, pam)) return Usage("cannot write " + pam);
   return 0;
 }
 
@@ -130,9 +120,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> pos;
   std::vector<std::pair<std::string, std::string>> sets;
   int index = -1;
+  std::string source;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--index" || a == "--set" || a == "--max-memory") {
+    if (a == "--index" || a == "--set" || a == "--max-memory" || a == "--source") {
       if (i + 1 >= argc) return Usage(a + " needs a value");
       const std::string v = argv[++i];
       if (a == "--index") {
@@ -140,6 +131,8 @@ int main(int argc, char** argv) {
         const long n = std::strtol(v.c_str(), &end, 10);
         if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return Usage("bad --index " + v);
         index = static_cast<int>(n);
+      } else if (a == "--source") {
+        source = v;
       } else if (a == "--max-memory") {
         const uint64_t bytes = ParseBytes(v);
         if (bytes == 0) return Usage("bad --max-memory " + v);
@@ -157,6 +150,13 @@ int main(int argc, char** argv) {
   }
   if (pos.empty()) return Usage("no command");
   const std::string cmd = pos[0];
+  if (cmd == "sources") return pos.size() == 1 ? SourcesCommand() : Usage("bad command line");
+  if (cmd == "acquire") {
+    if (pos.size() != 2) return Usage("bad command line");
+    IEInstallLzwCoders();
+    IEInstallCodecs();
+    return AcquireCommand(pos[1], source, sets);
+  }
   const size_t want = cmd == "info" ? 2 : 3;
   if ((cmd != "info" && cmd != "convert" && cmd != "dump") || pos.size() != want) return Usage("bad command line");
   if (!IsReadableFile(pos[1])) return Usage("cannot open " + pos[1]);
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, value] : sets) {
     if (name == "Background") {
       TColor c = clWhite;
-      if (!ParseColor(value, c)) return Usage("bad value for Background: " + value);
+      if (!ParseColorText(value, c)) return Usage("bad value for Background: " + value);
       io.SetBackground(c);
       continue;
     }
@@ -203,7 +203,6 @@ int main(int argc, char** argv) {
     if (!standalone.HasStorage()) return Fail("no image in " + pos[1], io);
     if (cmd == "dump") {
       if (WritePam(standalone, pos[2])) return 0;
-      std::remove(pos[2].c_str());
       return Usage("cannot write " + pos[2]);
     }
     apply_sets();

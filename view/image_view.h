@@ -134,6 +134,9 @@ class VOviroZuZadi : public TIEView {
   TResampleFilter ZoomFilter() const { return zoomfilter_; }
   void SetZoomFilter(TResampleFilter v);
   bool DelayZoomFilter() const { return delayzoomfilter_; }
+  // The next frames are drawn without the zoom filter until the delay runs out (when the
+  // delay is on): a large new picture shows at once and sharpens a moment later.
+  void DeferZoomFilter() { ArmDelay(); }
   void SetDelayZoomFilter(bool v) { delayzoomfilter_ = v; }
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);

@@ -195,7 +195,7 @@ void DUvezoZuMIO::LoadFromFileAVI(const std::string& FileName) {
   };
   auto frame = [&](int i, TIEBitmap& bmp) {
     view_->InsertImage(index);
-    view_->SetImage(index, &bmp);
+    view_->SetImage(index, &bmp, info.width, info.height);
     if (i == 0 && info.frames > 1)
       view_->ReserveFrames(bmp.Width(), bmp.Height(), info.frames - 1, bmp.PixelFormat() == ibf1Bit ? 1 : 24);
     view_->SetImageDelayTime(index, info.delayMs);
@@ -203,8 +203,8 @@ void DUvezoZuMIO::LoadFromFileAVI(const std::string& FileName) {
       SamplesOf(info.bitCount, p->BitsPerSample, p->SamplesPerPixel);
       p->DpiX = DefaultDpiX;
       p->DpiY = DefaultDpiY;
-      p->Width = bmp.Width();
-      p->Height = bmp.Height();
+      p->Width = info.width;
+      p->Height = info.height;
       p->FileName = FileName;
       p->FileType = ftUnknown;
       p->GifImageIndex = p->TiffPageIndex = index;
@@ -214,7 +214,10 @@ void DUvezoZuMIO::LoadFromFileAVI(const std::string& FileName) {
     return !aborting_;
   };
   std::string reason;
-  if (!IEReadAviFrames(FileName, begin, frame, reason)) Fail(reason);
+  // A thumbnail store keeps frames at the cell's size: they may arrive reduced.
+  const bool thumb = view_->StoreType() == ietThumb;
+  if (!IEReadAviFrames(FileName, begin, frame, reason, thumb ? view_->ThumbWidth() : 0, thumb ? view_->ThumbHeight() : 0))
+    Fail(reason);
   view_->Update();
 }
 

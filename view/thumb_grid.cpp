@@ -10,8 +10,16 @@
 #include "platform/bitmap.h"
 #include "platform/screen.h"
 #include "view/multi_image_io.h"
+#include "view/processing_component.h"
 #include "view/thumb_grid_record.h"
 #include "view/thumb_loaders.h"
+
+namespace {
+
+// Scaled copies are small and read at every repaint: a full screen of them stays mapped.
+constexpr int kMappedCopies = 512;
+
+}  // namespace
 
 ROzozuZiVAror::ROzozuZiVAror(QWidget* parent) : TIEView(parent) { Init(); }
 
@@ -23,6 +31,7 @@ void ROzozuZiVAror::Init() {
   store_ = std::make_unique<TIEVirtualDIBList>();
   store_->SetMaxMapped(imagecachesize_);
   copies_ = std::make_unique<TIEVirtualDIBList>();
+  copies_->SetMaxMapped(kMappedCopies);
   iobitmap_ = std::make_unique<TIEBitmap>();
   io_ = std::make_unique<ZIzaraRuDO>();
   io_->SetAttachedIEBitmap(iobitmap_.get());
@@ -42,7 +51,8 @@ ROzozuZiVAror::~ROzozuZiVAror() {
   multi_.clear();
   StopLoading();
   loaders_.reset();
-  mio_.reset();  // unsubscribes while the view is whole
+  mio_.reset();  // both unsubscribe while the view is whole
+  proc_.reset();
   images_.clear();
 }
 
@@ -81,6 +91,11 @@ DUvezoZuMIO& ROzozuZiVAror::MIO() {
     mio_->OnProgress = onprogress_;
   }
   return *mio_;
+}
+
+DUvezoZuProc& ROzozuZiVAror::Proc() {
+  if (!proc_) proc_ = std::make_unique<DUvezoZuProc>(this);
+  return *proc_;
 }
 
 void ROzozuZiVAror::SetOnProgress(TIEProgressEvent e) {
@@ -177,6 +192,7 @@ void ROzozuZiVAror::Clear() {
   store_ = std::make_unique<TIEVirtualDIBList>();
   store_->SetMaxMapped(imagecachesize_);
   copies_ = std::make_unique<TIEVirtualDIBList>();
+  copies_->SetMaxMapped(kMappedCopies);
   viewx_ = viewy_ = 0;
   currentindex_ = -2;
   Update();
@@ -226,10 +242,10 @@ bool ROzozuZiVAror::CopyImage(int index, TBitmap& out) const {
   return true;
 }
 
-void ROzozuZiVAror::SetImage(int index, TIEBitmap* bitmap) {
+void ROzozuZiVAror::SetImage(int index, TIEBitmap* bitmap, int origW, int origH) {
   TImageRecord* r = Rec(index);
   if (r == nullptr || bitmap == nullptr || !bitmap->HasStorage()) return;
-  StorePicture(*r, *bitmap, bitmap->Width(), bitmap->Height());
+  StorePicture(*r, *bitmap, origW > 0 ? origW : bitmap->Width(), origH > 0 ? origH : bitmap->Height());
 }
 
 void ROzozuZiVAror::SetImageFromTBitmap(int index, TBitmap* bitmap) {

@@ -21,6 +21,7 @@ class TIEVirtualDIBList;
 struct TIEVirtualImage;
 class ZIzaraRuDO;
 class DUvezoZuMIO;
+class DUvezoZuProc;
 class ROzozuZiVAror;
 class TIEThumbLoaders;
 
@@ -84,6 +85,8 @@ class ROzozuZiVAror : public TIEView {
 
   // ---- own components
   DUvezoZuMIO& MIO();
+  // Created on first use and attached to the grid; nothing here processes images.
+  DUvezoZuProc& Proc();
   ZIzaraRuDO& ImageIO() { return *io_; }
 
   // ---- the image list (indexes 0-based)
@@ -91,7 +94,8 @@ class ROzozuZiVAror : public TIEView {
   void InsertImage(int index);
   void DeleteImage(int index);
   // Stores a copy (reduced to the cell with ietThumb); null or empty bitmaps store nothing.
-  void SetImage(int index, TIEBitmap* bitmap);
+  // origW and origH: the picture's full size when it arrives already reduced (0: its own).
+  void SetImage(int index, TIEBitmap* bitmap, int origW = 0, int origH = 0);
   void SetImageFromTBitmap(int index, TBitmap* bitmap);
   void Clear();
   // Makes room in the store for count more pictures of that size and depth at once.
@@ -299,6 +303,7 @@ class ROzozuZiVAror : public TIEView {
   std::unique_ptr<ZIzaraRuDO> io_;
   std::unique_ptr<TIEBitmap> iobitmap_;
   std::unique_ptr<DUvezoZuMIO> mio_;
+  std::unique_ptr<DUvezoZuProc> proc_;
   std::unique_ptr<TIEThumbLoaders> loaders_;
   std::unique_ptr<TBitmap> back_;
   std::unique_ptr<TBitmap> current_;

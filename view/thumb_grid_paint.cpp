@@ -8,7 +8,6 @@
 #include "platform/bitmap.h"
 #include "resample/resample.h"
 #include "view/thumb_grid_record.h"
-#include "view/thumb_loaders.h"
 #include "view/view_pixels.h"
 
 namespace {
@@ -130,7 +129,8 @@ void ROzozuZiVAror::Render(TBitmap& target) {
         restart = true;
         break;
       }
-      std::lock_guard<std::mutex> lock(IEThumbLock());
+      // No lock here: loaded pictures reach the store on this thread only (Harvest), and the
+      // draw events may well ask the grid about its loading.
       DrawCell(target, i, IsSelected(i) && visibleselection_ && displaymode_ == mdGrid && !playing_);
       ++drawn;
       if (OnDrawProgress && last > first) OnDrawProgress(this, static_cast<int>(100.0 * i / count), i);

@@ -1,10 +1,9 @@
 // Internal to the thumbnail grid's files: one image record and the cell fit rule.
 #pragma once
-#include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "image/ie_fit.h"
 #include "view/thumb_grid.h"
 
 struct ROzozuZiVAror::TImageRecord {
@@ -20,16 +19,5 @@ struct ROzozuZiVAror::TImageRecord {
   std::unique_ptr<TIEMText> toptext, infotext, bottomtext;
 };
 
-// The size a pw x ph picture takes fitted into a cw x ch area (each side at least 1). Exact
-// integer arithmetic: the limiting side comes out at the area's size, never one short.
-inline void IEThumbFit(int pw, int ph, int cw, int ch, int& w, int& h) {
-  if (static_cast<int64_t>(ch) * pw <= static_cast<int64_t>(cw) * ph) {
-    h = ch;
-    w = static_cast<int>(static_cast<int64_t>(pw) * ch / ph);
-  } else {
-    w = cw;
-    h = static_cast<int>(static_cast<int64_t>(ph) * cw / pw);
-  }
-  w = std::max(1, w);
-  h = std::max(1, h);
-}
+// The size a pw x ph picture takes fitted into a cw x ch cell.
+inline void IEThumbFit(int pw, int ph, int cw, int ch, int& w, int& h) { IEFitInto(pw, ph, cw, ch, w, h); }

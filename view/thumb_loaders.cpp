@@ -1,6 +1,5 @@
 #include "view/thumb_loaders.h"
 
-#include <QObject>
 #include <algorithm>
 #include <chrono>
 
@@ -37,7 +36,15 @@ struct TIEThumbLoaders::TLoader {
   bool started = false;   // under IEThumbLock: the starter thread is done with it
 };
 
-TIEThumbLoaders::TIEThumbLoaders(ROzozuZiVAror& grid) : grid_(grid), poster_(std::make_unique<QObject>()) {
+namespace {
+
+constexpr int kHarvestMs = 15;
+
+}  // namespace
+
+TIEThumbLoaders::TIEThumbLoaders(ROzozuZiVAror& grid) : grid_(grid) {
+  harvest_.SetInterval(kHarvestMs);
+  harvest_.OnTimer = [this](TTimer*) { Harvest(); };
   starter_ = std::thread([this] { StarterLoop(); });
 }
 
@@ -56,7 +63,7 @@ TIEThumbLoaders::~TIEThumbLoaders() {
     rest.swap(pool_);
   }
   rest.clear();
-  poster_.reset();
+  harvest_.SetEnabled(false);
 }
 
 void TIEThumbLoaders::Queue(TRecord* record) {
@@ -77,6 +84,7 @@ void TIEThumbLoaders::Queue(TRecord* record) {
       if (l->job.record == record) return;
     queue_.push_back(std::move(job));
   }
+  harvest_.SetEnabled(true);
   wake_.notify_all();
 }
 
@@ -176,7 +184,6 @@ void TIEThumbLoaders::Start(TJob job) {
     std::lock_guard<std::mutex> lock(IEThumbLock());
     l->started = true;
   }
-  QMetaObject::invokeMethod(poster_.get(), [this] { Harvest(); }, Qt::QueuedConnection);
 }
 
 void TIEThumbLoaders::Finished(TLoader* l) {
@@ -189,7 +196,6 @@ void TIEThumbLoaders::Finished(TLoader* l) {
     l->finished = true;
   }
   wake_.notify_all();
-  QMetaObject::invokeMethod(poster_.get(), [this] { Harvest(); }, Qt::QueuedConnection);
 }
 
 void TIEThumbLoaders::Harvest() {
@@ -205,7 +211,10 @@ void TIEThumbLoaders::Harvest() {
       }
     }
   }
-  if (done.empty()) return;
+  if (done.empty()) {
+    if (Pending() == 0) harvest_.SetEnabled(false);
+    return;
+  }
   wake_.notify_all();
   bool repaint = false;
   for (auto& l : done) {

@@ -1,7 +1,9 @@
 // The thumbnail grid's background loading: a queue of images waiting, a pool of at most
 // ThreadPoolSize asynchronous I/O components, and one starter thread that takes images from
 // the queue. The queue and the pool change only under one process-wide lock. Loaded
-// pictures are handed back to the grid on its own (user-interface) thread.
+// pictures are handed back to the grid on its own (user-interface) thread, which looks for
+// them on a short timer while anything is pending: the loading threads never call into the
+// toolkit.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -12,9 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/timer.h"
 #include "view/thumb_grid.h"
-
-class QObject;
 
 // The lock shared by every grid's queue, pool and store.
 std::mutex& IEThumbLock();
@@ -54,6 +55,6 @@ class TIEThumbLoaders {
   std::condition_variable_any wake_;
   std::atomic<int> poolsize_{5};
   bool terminated_ = false;  // under IEThumbLock
-  std::unique_ptr<QObject> poster_;
+  TTimer harvest_;
   std::thread starter_;
 };

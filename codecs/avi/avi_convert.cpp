@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "image/ie_bitmap.h"
+#include "image/ie_fit.h"
 
 namespace {
 
@@ -39,32 +40,34 @@ bool ToBilevel(const AVFrame& f, TIEBitmap& out) {
 
 }  // namespace
 
-bool IEAviFrameToBitmap(const AVFrame& f, int bitCount, TIEBitmap& out, SwsContext** sws) {
+bool IEAviFrameToBitmap(const AVFrame& f, int bitCount, TIEBitmap& out, SwsContext** sws, int fitW, int fitH) {
   const auto fmt = static_cast<AVPixelFormat>(f.format);
   if (fmt == AV_PIX_FMT_MONOBLACK || fmt == AV_PIX_FMT_MONOWHITE || (bitCount == 1 && fmt == AV_PIX_FMT_PAL8))
     return ToBilevel(f, out);
-  out.Allocate(f.width, f.height, ibf24RGB);
+  int w = f.width, h = f.height;
+  if (fitW > 0 && fitH > 0 && (w > fitW || h > fitH)) IEFitInto(f.width, f.height, fitW, fitH, w, h);
+  out.Allocate(w, h, ibf24RGB);
   if (!out.HasStorage()) return false;
-  *sws = sws_getCachedContext(*sws, f.width, f.height, fmt, f.width, f.height, AV_PIX_FMT_BGR24, SWS_POINT,
-                              nullptr, nullptr, nullptr);
+  const int flags = w == f.width && h == f.height ? SWS_POINT : SWS_AREA;
+  *sws = sws_getCachedContext(*sws, f.width, f.height, fmt, w, h, AV_PIX_FMT_BGR24, flags, nullptr, nullptr, nullptr);
   if (*sws == nullptr) return false;
-  const int rowBytes = f.width * 3;
+  const int rowBytes = w * 3;
   const int stride = (rowBytes + 63) & ~63;
   bool ok = true;
   if (out.Storage() == ibsMemory && out.Height() > 1 && out.ScanLine(1) == out.ScanLine(0) + out.RowLen()) {
     uint8_t* dst[4] = {out.ScanLine(0), nullptr, nullptr, nullptr};
     const int lines[4] = {out.RowLen(), 0, 0, 0};
-    ok = sws_scale(*sws, f.data, f.linesize, 0, f.height, dst, lines) == f.height;
+    ok = sws_scale(*sws, f.data, f.linesize, 0, f.height, dst, lines) == h;
   } else {
     // Mapped-file storage keeps one row view at a time: convert whole, then copy row by row.
-    uint8_t* full = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(stride) * static_cast<size_t>(f.height)));
+    uint8_t* full = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(stride) * static_cast<size_t>(h)));
     if (full == nullptr) {
       ok = false;
     } else {
       uint8_t* dst[4] = {full, nullptr, nullptr, nullptr};
       const int lines[4] = {stride, 0, 0, 0};
-      ok = sws_scale(*sws, f.data, f.linesize, 0, f.height, dst, lines) == f.height;
-      for (int y = 0; ok && y < f.height; ++y)
+      ok = sws_scale(*sws, f.data, f.linesize, 0, f.height, dst, lines) == h;
+      for (int y = 0; ok && y < h; ++y)
         std::memcpy(out.ScanLine(y), full + static_cast<size_t>(y) * static_cast<size_t>(stride),
                     static_cast<size_t>(rowBytes));
       av_free(full);

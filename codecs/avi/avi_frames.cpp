@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -69,7 +70,13 @@ int DelayOf(const AVStream& st) {
 }  // namespace
 
 bool IEReadAviFrames(const std::string& fileName, const TIEAviBeginFunc& begin, const TIEAviFrameFunc& frame,
-                     std::string& reason) {
+                     std::string& reason, int fitWidth, int fitHeight) {
+  // The library reports through its results and logs nothing; FFmpeg would talk on stderr.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  (void)quiet;
   AVFormatContext* raw = nullptr;
   if (avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr) < 0) {
     reason = "the file cannot be opened as a video";
@@ -129,7 +136,7 @@ bool IEReadAviFrames(const std::string& fileName, const TIEAviBeginFunc& begin, 
         reason = "frame size beyond the image limits";
         return false;
       }
-      if (!IEAviFrameToBitmap(*pic, info.bitCount, bitmap, &swsRaw)) {
+      if (!IEAviFrameToBitmap(*pic, info.bitCount, bitmap, &swsRaw, fitWidth, fitHeight)) {
         reason = "a frame cannot be converted";
         return false;
       }

@@ -20,8 +20,11 @@ using TIEAviBeginFunc = std::function<bool(const TIEAviStreamInfo& info)>;
 // false to stop.
 using TIEAviFrameFunc = std::function<bool(int index, TIEBitmap& frame)>;
 
+// With fitWidth and fitHeight positive, larger colour frames arrive reduced to fit them (a
+// thumbnail store needs no more; decoding at full size and reducing later costs twice).
+
 // Answers false with a reason when the file, its video stream or a frame cannot be read,
 // when a frame would exceed the image size limits, or when the stream ends before the frames
 // its header announced; frames delivered until then stay delivered.
 bool IEReadAviFrames(const std::string& fileName, const TIEAviBeginFunc& begin, const TIEAviFrameFunc& frame,
-                     std::string& reason);
+                     std::string& reason, int fitWidth = 0, int fitHeight = 0);

@@ -60,19 +60,27 @@ bool NextBox(TByteReader& r, int64_t end, TBox& box) {
   return true;
 }
 
-// The enumerated colour space of the first colour box inside the header box, or -1.
-int32_t ReadEnumCS(TByteReader& r, const TBox& jp2h) {
+// The enumerated colour space of the first colour box inside the header box (-1 without
+// one), and for CIELab the box's ranges and offsets when it carries them.
+void ReadEnumCS(TByteReader& r, const TBox& jp2h, TJ2kSizeHeader& h) {
+  constexpr int64_t kLabColourBox = 35;  // method, precedence, approximation, enumcs, 7 words
   TBox box;
+  h.EnumCS = -1;
   while (NextBox(r, jp2h.End, box)) {
     if (box.Type == kColr && box.End - box.Contents >= 7) {
       const uint8_t method = r.U8();
       r.Skip(2);  // precedence, approximation
       const uint32_t enumcs = r.U32BE();
-      return r.Ok() && method == 1 && enumcs <= INT32_MAX ? static_cast<int32_t>(enumcs) : -1;
+      if (!r.Ok() || method != 1 || enumcs > INT32_MAX) return;
+      h.EnumCS = static_cast<int32_t>(enumcs);
+      if (enumcs == 14 && box.End - box.Contents >= kLabColourBox) {
+        for (uint32_t& v : h.LabRangeOffset) v = r.U32BE();
+        h.LabGiven = r.Ok();
+      }
+      return;
     }
     if (!r.SeekTo(box.End)) break;
   }
-  return -1;
 }
 
 // Moves the reader to the first byte of the jp2c box's contents and sets its end.
@@ -86,7 +94,7 @@ bool FindCodestreamBox(TByteReader& r, TJ2kSizeHeader& h) {
     }
     if (box.Type == kJp2h && !colour_seen) {
       colour_seen = true;
-      h.EnumCS = ReadEnumCS(r, box);
+      ReadEnumCS(r, box, h);
     }
     if (!r.SeekTo(box.End)) return false;
   }

@@ -24,6 +24,9 @@ struct TJ2kSizeHeader {
   // JP2 only: the enumerated colour space of the first colour box, -1 without one (or with
   // an ICC profile instead).
   int32_t EnumCS = -1;
+  // CIELab (EnumCS 14): the colour box's range and offset of L, a and b, when it gives them.
+  bool LabGiven = false;
+  uint32_t LabRangeOffset[6] = {};
 };
 
 // Samples of one component along one axis: ceil(end / step) - ceil(start / step).

@@ -8,6 +8,7 @@
 #include "codecs/jpeg2000/jpeg2000_color.h"
 #include "codecs/jpeg2000/jpeg2000_header.h"
 #include "codecs/jpeg2000/jpeg2000_opj.h"
+#include "codecs/jpeg2000/jpeg2000_spaces.h"
 #include "image/ie_bitmap.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
@@ -16,15 +17,18 @@
 
 namespace {
 
-enum class TJ2kKind { Grey, RGB, YCbCr, Unsupported };
+enum class TJ2kKind { Grey, RGB, YCbCr, CMYK, ESYCC, Lab, Unsupported };
 
-// By the JP2 colour box's enumerated space (OpenJPEG names it only after decoding): 16 sRGB,
-// 17 greyscale, 18 sYCC; others (CMYK, e-sYCC, CIELab...) are not supported.
+// By the JP2 colour box's enumerated space (OpenJPEG names it only after decoding): 12 CMYK,
+// 14 CIELab, 16 sRGB, 17 greyscale, 18 sYCC, 24 e-sYCC; others are not supported.
 TJ2kKind Classify(int32_t enumcs, uint32_t components) {
   switch (enumcs) {
+    case 12: return components >= 4 ? TJ2kKind::CMYK : TJ2kKind::Unsupported;
+    case 14: return components >= 3 ? TJ2kKind::Lab : TJ2kKind::Unsupported;
     case 16: return TJ2kKind::RGB;
     case 17: return TJ2kKind::Grey;
     case 18: return TJ2kKind::YCbCr;
+    case 24: return components >= 3 ? TJ2kKind::ESYCC : TJ2kKind::Unsupported;
     // Raw code streams and JP2 files described by an ICC profile name no colour space.
     case -1: return components >= 3 ? TJ2kKind::RGB : TJ2kKind::Grey;
     default: return TJ2kKind::Unsupported;
@@ -99,18 +103,22 @@ bool ComponentsMatch(const opj_image_t& image, uint32_t needed) {
   return true;
 }
 
-void StoreRows(const opj_image_t& image, TJ2kKind kind, TIEBitmap& bitmap, TProgressRec& progress) {
+int PlanesOf(TJ2kKind kind) { return kind == TJ2kKind::Grey ? 1 : kind == TJ2kKind::CMYK ? 4 : 3; }
+
+void StoreRows(const opj_image_t& image, TJ2kKind kind, const TJ2kLabRanges& lab, TIEBitmap& bitmap,
+               TProgressRec& progress) {
   const int width = bitmap.Width();
   const int height = static_cast<int>(image.y1 - image.y0);
   const bool bilevel = bitmap.PixelFormat() == ibf1Bit;
-  const int planes = kind == TJ2kKind::Grey ? 1 : 3;
+  const int planes = PlanesOf(kind);
   std::vector<TComponentView> views;
   views.reserve(planes);
   for (int i = 0; i < planes; ++i) views.emplace_back(image, image.comps[i]);
   std::vector<uint8_t> rows(static_cast<size_t>(width) * planes);
   uint8_t* p0 = rows.data();
-  uint8_t* p1 = p0 + (planes == 3 ? width : 0);
-  uint8_t* p2 = p0 + (planes == 3 ? 2 * width : 0);
+  uint8_t* p1 = p0 + (planes >= 3 ? width : 0);
+  uint8_t* p2 = p0 + (planes >= 3 ? 2 * width : 0);
+  uint8_t* p3 = p0 + (planes == 4 ? 3 * width : 0);
   const TJ2kYCbCrTables& tables = J2kYCbCrTables();
   progress.per = 100.0 / height;
   for (int y = 0; y < height; ++y) {
@@ -122,6 +130,12 @@ void StoreRows(const opj_image_t& image, TJ2kKind kind, TIEBitmap& bitmap, TProg
         if (p0[x] != 0) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     } else if (kind == TJ2kKind::YCbCr) {
       for (int x = 0; x < width; ++x, out += 3) J2kYCbCrToRGB(tables, p0[x], p1[x], p2[x], out[2], out[1], out[0]);
+    } else if (kind == TJ2kKind::CMYK) {
+      for (int x = 0; x < width; ++x, out += 3) J2kCmykToBgr(p0[x], p1[x], p2[x], p3[x], out);
+    } else if (kind == TJ2kKind::ESYCC) {
+      for (int x = 0; x < width; ++x, out += 3) J2kESyccToBgr(p0[x], p1[x], p2[x], out);
+    } else if (kind == TJ2kKind::Lab) {
+      for (int x = 0; x < width; ++x, out += 3) J2kLabToBgr(lab, p0[x], p1[x], p2[x], out);
     } else {
       for (int x = 0; x < width; ++x, out += 3) {
         out[0] = p2[x];
@@ -177,7 +191,7 @@ void ReadJ2000(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool p
   const int width = static_cast<int>(image->x1 - image->x0);
   const int height = static_cast<int>(image->y1 - image->y0);
   params.BitsPerSample = static_cast<int32_t>(image->comps[0].prec);
-  params.SamplesPerPixel = kind == TJ2kKind::Grey ? 1 : 3;
+  params.SamplesPerPixel = PlanesOf(kind);
   params.DpiX = DefaultDpiX;
   params.DpiY = DefaultDpiY;
   params.FreeColorMap();
@@ -188,12 +202,18 @@ void ReadJ2000(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, bool p
   ok = opj_decode(codec.get(), source.get(), image.get()) && opj_end_decompress(codec.get(), source.get());
   if (!ok || messages.Failed || binding.Failed) return SetAborting(progress, "JPEG 2000 data is corrupt");
   // Palettes and channel definitions may have changed the components while decoding.
-  const uint32_t needed = kind == TJ2kKind::Grey ? 1 : 3;
+  const uint32_t needed = static_cast<uint32_t>(PlanesOf(kind));
   if (image->x1 - image->x0 != static_cast<uint32_t>(width) || image->y1 - image->y0 != static_cast<uint32_t>(height) ||
       !ComponentsMatch(*image, needed))
     return SetAborting(progress, "JPEG 2000 components do not match the image");
 
   bitmap.Allocate(width, height, params.BitsPerSample == 1 && params.SamplesPerPixel == 1 ? ibf1Bit : ibf24RGB);
   if (!bitmap.HasStorage()) return SetAborting(progress, "JPEG 2000 image could not be allocated");
-  StoreRows(*image, kind, bitmap, progress);
+  TJ2kLabRanges lab;
+  if (kind == TJ2kKind::Lab) {
+    const int precision[3] = {static_cast<int>(image->comps[0].prec), static_cast<int>(image->comps[1].prec),
+                              static_cast<int>(image->comps[2].prec)};
+    lab = J2kLabRangesOf(header.LabGiven, header.LabRangeOffset, precision);
+  }
+  StoreRows(*image, kind, lab, bitmap, progress);
 }

@@ -17,6 +17,10 @@ namespace {
 constexpr double kMaxCoord = 1 << 20;
 // Saved states beyond this are not kept (a SaveDC loop cannot exhaust memory).
 constexpr size_t kMaxSavedStates = 1024;
+// Object handles are 16-bit in both formats.
+constexpr uint32_t kMaxObjects = 65536;
+// Work charged per rectangle or outline element taking part in a clip-region operation.
+constexpr double kWorkPerClipRect = 64;
 
 double ClampCoord(double d) {
   if (!(d > -kMaxCoord)) return -kMaxCoord;
@@ -207,14 +211,24 @@ void TMetafileDC::LogicalRectPath(double l, double t, double r, double b, TVPath
   out.Close();
 }
 
+void TMetafileDC::Combine(const TVPath& path, bool winding, int mode) {
+  // Region arithmetic grows with the region's rectangles and an outline is rasterised over
+  // its box: a stream of region records pays for both.
+  budget_ -= kWorkPerClipRect * double(ClipElements(s_.clip) + path.Elements());
+  double x0, y0, x1, y1;
+  if (path.Bounds(x0, y0, x1, y1)) SpendArea(x0, y0, x1, y1);
+  if (Exhausted()) return;
+  s_.clip = CombineClip(s_.clip, path, winding, static_cast<TVClipMode>(mode), surface_.Width(), surface_.Height());
+}
+
 void TMetafileDC::IntersectClip(double l, double t, double r, double b) {
   LogicalRectPath(l, t, r, b, figure_);
-  s_.clip = CombineClip(s_.clip, figure_, false, cmAnd, surface_.Width(), surface_.Height());
+  Combine(figure_, false, cmAnd);
 }
 
 void TMetafileDC::ExcludeClip(double l, double t, double r, double b) {
   LogicalRectPath(l, t, r, b, figure_);
-  s_.clip = CombineClip(s_.clip, figure_, false, cmDiff, surface_.Width(), surface_.Height());
+  Combine(figure_, false, cmDiff);
 }
 
 void TMetafileDC::OffsetClip(double dx, double dy) {
@@ -234,12 +248,12 @@ void TMetafileDC::SelectClipRects(const std::vector<double>& rects, int mode) {
     figure_.Close();
   }
   // Rectangles of a region do not overlap: winding fill is their union.
-  s_.clip = CombineClip(s_.clip, figure_, true, static_cast<TVClipMode>(mode), surface_.Width(), surface_.Height());
+  Combine(figure_, true, mode);
 }
 
 void TMetafileDC::SelectClipPath(int mode) {
   if (mode < cmAnd || mode > cmCopy || path_.Empty()) return;
-  s_.clip = CombineClip(s_.clip, path_, s_.winding, static_cast<TVClipMode>(mode), surface_.Width(), surface_.Height());
+  Combine(path_, s_.winding, mode);
   path_.Clear();
 }
 
@@ -267,7 +281,10 @@ void TMetafileDC::AddObject(const TMfObject& o) {
 }
 
 bool TMetafileDC::PutObject(uint32_t index, const TMfObject& o) {
-  if (index >= objects_.size()) return false;
+  // Writers that under-count their handles in the header are common; the table grows up to
+  // the largest index a handle can have.
+  if (index >= kMaxObjects) return false;
+  if (index >= objects_.size()) objects_.resize(size_t{index} + 1);
   objects_[index] = o;
   return true;
 }

@@ -126,7 +126,8 @@ class TMetafileDC {
   void ResetObjects(uint32_t count);
   // WMF: the object goes into the lowest free slot (dropped when the table is full).
   void AddObject(const TMfObject& o);
-  // EMF: the object goes into the given slot; false when the slot does not exist.
+  // EMF: the object goes into the given slot (the table grows to hold it); false past the
+  // largest handle.
   bool PutObject(uint32_t index, const TMfObject& o);
   void SelectObject(uint32_t index);
   void SelectStockObject(uint32_t stock);
@@ -209,6 +210,8 @@ class TMetafileDC {
   // The device length of a logical one (the transform's mean scale).
   double Scale() const;
   bool AxisAligned() const { return m_[1] == 0 && m_[2] == 0; }
+  // The clip region combined with a device path by mode (RGN_AND 1 .. RGN_COPY 5).
+  void Combine(const TVPath& path, bool winding, int mode);
   void LogicalRectPath(double l, double t, double r, double b, TVPath& out) const;
   TVPen DevicePen() const;
   TVBrush DeviceBrush() const;
@@ -220,6 +223,13 @@ class TMetafileDC {
   void ArcPoints(int kind, double l, double t, double r, double b, double x3, double y3, double x4, double y4,
                  TVPath& out, bool connect) const;
   void PolyPoints(int from, int count, bool move, TVPath& out) const;
+  // figure_ restarted at the current position; a Bézier through points i..i+2 added to it;
+  // the current position moved to point i.
+  void StartAtPosition();
+  // Several figures of Counts() points each: polygons (closed and filled) or polylines.
+  void PolyFigures(int figures, bool closed);
+  void CubicThrough(int i);
+  void PositionAt(int i);
   void Decode(const TMfDib& dib, TVImage& out, bool& ok);
   // The pixels a transparent colour or a mask leaves out get alpha 0 in image_.
   void KeyOut(const TMfBlit& b, int top);

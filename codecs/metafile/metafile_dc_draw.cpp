@@ -148,10 +148,8 @@ void TMetafileDC::MoveTo(double x, double y) {
 }
 
 void TMetafileDC::LineTo(double x, double y) {
-  figure_.Clear();
+  StartAtPosition();
   double a, b;
-  MapPoint(s_.posX, s_.posY, a, b);
-  figure_.MoveTo(a, b);
   MapPoint(x, y, a, b);
   figure_.LineTo(a, b);
   s_.posX = x;
@@ -166,15 +164,29 @@ void TMetafileDC::Polyline(int count) {
   Emit(figure_, false, true);
 }
 
+void TMetafileDC::StartAtPosition() {
+  figure_.Clear();
+  double x, y;
+  MapPoint(s_.posX, s_.posY, x, y);
+  figure_.MoveTo(x, y);
+}
+
+void TMetafileDC::CubicThrough(int i) {
+  double c[6];
+  for (int k = 0; k < 3; ++k) MapPoint(points_[2 * size_t(i + k)], points_[2 * size_t(i + k) + 1], c[2 * k], c[2 * k + 1]);
+  figure_.CubicTo(c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+void TMetafileDC::PositionAt(int i) {
+  s_.posX = points_[2 * size_t(i)];
+  s_.posY = points_[2 * size_t(i) + 1];
+}
+
 void TMetafileDC::PolylineTo(int count) {
   if (count < 1) return;
-  figure_.Clear();
-  double a, b;
-  MapPoint(s_.posX, s_.posY, a, b);
-  figure_.MoveTo(a, b);
+  StartAtPosition();
   PolyPoints(0, count, false, figure_);
-  s_.posX = points_[2 * size_t(count - 1)];
-  s_.posY = points_[2 * size_t(count - 1) + 1];
+  PositionAt(count - 1);
   Emit(figure_, false, true);
 }
 
@@ -186,30 +198,23 @@ void TMetafileDC::Polygon(int count) {
   Emit(figure_, true, true);
 }
 
-void TMetafileDC::PolyPolygon(int polygons) {
+void TMetafileDC::PolyFigures(int figures, bool closed) {
   figure_.Clear();
   int at = 0;
-  for (int i = 0; i < polygons; ++i) {
+  for (int i = 0; i < figures; ++i) {
     const int n = counts_[size_t(i)];
     if (n >= 2) {
       PolyPoints(at, n, true, figure_);
-      figure_.Close();
+      if (closed) figure_.Close();
     }
     at += n;
   }
-  Emit(figure_, true, true);
+  Emit(figure_, closed, true);
 }
 
-void TMetafileDC::PolyPolyline(int polylines) {
-  figure_.Clear();
-  int at = 0;
-  for (int i = 0; i < polylines; ++i) {
-    const int n = counts_[size_t(i)];
-    if (n >= 2) PolyPoints(at, n, true, figure_);
-    at += n;
-  }
-  Emit(figure_, false, true);
-}
+void TMetafileDC::PolyPolygon(int polygons) { PolyFigures(polygons, true); }
+
+void TMetafileDC::PolyPolyline(int polylines) { PolyFigures(polylines, false); }
 
 void TMetafileDC::PolyBezier(int count) {
   if (count < 4) return;
@@ -217,56 +222,36 @@ void TMetafileDC::PolyBezier(int count) {
   double x, y;
   MapPoint(points_[0], points_[1], x, y);
   figure_.MoveTo(x, y);
-  for (int i = 1; i + 2 < count; i += 3) {
-    double c[6];
-    for (int k = 0; k < 3; ++k) MapPoint(points_[2 * size_t(i + k)], points_[2 * size_t(i + k) + 1], c[2 * k], c[2 * k + 1]);
-    figure_.CubicTo(c[0], c[1], c[2], c[3], c[4], c[5]);
-  }
+  for (int i = 1; i + 2 < count; i += 3) CubicThrough(i);
   Emit(figure_, false, true);
 }
 
 void TMetafileDC::PolyBezierTo(int count) {
   if (count < 3) return;
-  figure_.Clear();
-  double x, y;
-  MapPoint(s_.posX, s_.posY, x, y);
-  figure_.MoveTo(x, y);
+  StartAtPosition();
   const int used = count - count % 3;
-  for (int i = 0; i + 2 < used; i += 3) {
-    double c[6];
-    for (int k = 0; k < 3; ++k) MapPoint(points_[2 * size_t(i + k)], points_[2 * size_t(i + k) + 1], c[2 * k], c[2 * k + 1]);
-    figure_.CubicTo(c[0], c[1], c[2], c[3], c[4], c[5]);
-  }
-  s_.posX = points_[2 * size_t(used - 1)];
-  s_.posY = points_[2 * size_t(used - 1) + 1];
+  for (int i = 0; i + 2 < used; i += 3) CubicThrough(i);
+  PositionAt(used - 1);
   Emit(figure_, false, true);
 }
 
 void TMetafileDC::PolyDraw(int count, const uint8_t* types) {
-  figure_.Clear();
-  double x, y;
-  MapPoint(s_.posX, s_.posY, x, y);
-  figure_.MoveTo(x, y);
+  StartAtPosition();
   for (int i = 0; i < count; ++i) {
-    const double lx = points_[2 * size_t(i)], ly = points_[2 * size_t(i) + 1];
     const uint8_t t = types[i] & 6;
     if (t == 4 && i + 2 < count) {  // PT_BEZIERTO: three points
-      double c[6];
-      for (int k = 0; k < 3; ++k) MapPoint(points_[2 * size_t(i + k)], points_[2 * size_t(i + k) + 1], c[2 * k], c[2 * k + 1]);
-      figure_.CubicTo(c[0], c[1], c[2], c[3], c[4], c[5]);
+      CubicThrough(i);
       i += 2;
-      s_.posX = points_[2 * size_t(i)];
-      s_.posY = points_[2 * size_t(i) + 1];
     } else {
-      MapPoint(lx, ly, x, y);
+      double x, y;
+      MapPoint(points_[2 * size_t(i)], points_[2 * size_t(i) + 1], x, y);
       if (t == 6) {
         figure_.MoveTo(x, y);
       } else {
         figure_.LineTo(x, y);
       }
-      s_.posX = lx;
-      s_.posY = ly;
     }
+    PositionAt(i);
     if (types[i] & 1) figure_.Close();
   }
   Emit(figure_, false, true);
@@ -406,10 +391,7 @@ void TMetafileDC::Arc(int kind, double l, double t, double r, double b, double x
 void TMetafileDC::AngleArc(double x, double y, double radius, double start, double sweep) {
   const double a0 = start * kPi / 180, a1 = (start + sweep) * kPi / 180;
   // A line from the position to the arc's start, then the arc, in logical space.
-  figure_.Clear();
-  double px, py;
-  MapPoint(s_.posX, s_.posY, px, py);
-  figure_.MoveTo(px, py);
+  StartAtPosition();
   TVPath arc;
   arc.MoveTo(x + radius * std::cos(a0), y - radius * std::sin(a0));
   if (sweep != 0) AddArc(arc, x, y, radius, radius, a0, std::clamp(sweep, -3600.0, 3600.0) * kPi / 180);

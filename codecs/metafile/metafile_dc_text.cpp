@@ -79,8 +79,15 @@ void TMetafileDC::TextOut(double x, double y, const std::u16string& text, uint32
     for (double d : *dx) advances.push_back(d * std::fabs(m_[0]) + std::fabs(d * m_[1]));
   }
   budget_ -= static_cast<double>(text.size()) * (f.PixelHeight + 1) * (f.PixelHeight + 1);
+  // ETO_CLIPPED: the text is cut to its rectangle (its mapped corners' box).
+  double clip[4];
+  const bool clipped = rect != nullptr && (options & kEtoClipped) != 0;
+  if (clipped) {
+    MapPoint(rect[0], rect[1], clip[0], clip[1]);
+    MapPoint(rect[2], rect[3], clip[2], clip[3]);
+  }
   const double w = surface_.DrawText(px, py, text, f, angle, ha, va, ColorRefToRgb(s_.textColor), dx != nullptr ? &advances : nullptr,
-                                     s_.bkMode == kOpaque, ColorRefToRgb(s_.bkColor));
+                                     s_.bkMode == kOpaque, ColorRefToRgb(s_.bkColor), clipped ? clip : nullptr);
   if (updateCp && scale > 0) s_.posX += (ha == taRight ? -w : w) / std::fabs(m_[0] != 0 ? m_[0] : scale);
 }
 

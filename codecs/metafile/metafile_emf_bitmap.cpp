@@ -21,6 +21,11 @@ bool TPlayer::DibAt(const TMfRecord& r, size_t offBmi, size_t offBits, TMfDib& o
   return true;
 }
 
+const int32_t* TPlayer::Fields(const TMfRecord& r, size_t at, int count) {
+  for (int i = 0; i < count && i < 8; ++i) fields_[i] = r.I32(at + 4 * size_t(i));
+  return fields_;
+}
+
 bool TPlayer::Bitmap(uint32_t type, const TMfRecord& r, bool& handled) {
   handled = true;
   TMfDib dib;
@@ -31,13 +36,11 @@ bool TPlayer::Bitmap(uint32_t type, const TMfRecord& r, bool& handled) {
     case kMaskBlt:
     case kAlphaBlend:
     case kTransparentBlt: {
-      b.Dx = r.I32(24);
-      b.Dy = r.I32(28);
-      b.Dw = r.I32(32);
-      b.Dh = r.I32(36);
-      b.Rop = r.U32(40);
-      b.Sx = r.I32(44);
-      b.Sy = r.I32(48);
+      // Destination x, y, width, height; the operation; the source's corner.
+      const int32_t* f = Fields(r, 24, 7);
+      b.Dx = f[0], b.Dy = f[1], b.Dw = f[2], b.Dh = f[3];
+      b.Rop = static_cast<uint32_t>(f[4]);
+      b.Sx = f[5], b.Sy = f[6];
       const uint32_t usage = r.U32(80);
       if (!r.Ok() || !DibAt(r, 84, 92, dib, usage)) return false;
       if (type == kBitBlt || type == kMaskBlt) {
@@ -73,12 +76,10 @@ bool TPlayer::Bitmap(uint32_t type, const TMfRecord& r, bool& handled) {
     case kStretchDiBits:
     case kSetDiBitsToDevice: {
       const bool stretch = type == kStretchDiBits;
-      b.Dx = r.I32(24);
-      b.Dy = r.I32(28);
-      b.Sx = r.I32(32);
-      b.Sy = r.I32(36);
-      b.Sw = r.I32(40);
-      b.Sh = r.I32(44);
+      // Destination corner, then the source rectangle.
+      const int32_t* f = Fields(r, 24, 6);
+      b.Dx = f[0], b.Dy = f[1];
+      b.Sx = f[2], b.Sy = f[3], b.Sw = f[4], b.Sh = f[5];
       const uint32_t usage = r.U32(64);
       b.Rop = stretch ? r.U32(68) : 0x00CC0020;
       b.Dw = stretch ? r.I32(72) : b.Sw;
@@ -95,7 +96,10 @@ bool TPlayer::Bitmap(uint32_t type, const TMfRecord& r, bool& handled) {
       TMfObject o;
       o.Kind = okBrush;
       o.Brush.Style = kBsDibPattern;
-      if (dib.Info != nullptr) o.Brush.Pattern = dc_.PatternImage(dib);
+      if (dib.Info != nullptr) {
+        o.Brush.Pattern = dc_.PatternImage(dib);
+        if (!o.Brush.Pattern) return false;  // a bitmap whose headers do not hold up
+      }
       dc_.PutObject(index, o);
       return true;
     }

@@ -49,12 +49,16 @@ class TPlayer {
   bool Bitmap(uint32_t type, const TMfRecord& r, bool& handled);
   // The DIB whose header and bits lie at the given offsets; false when they run past the record.
   bool DibAt(const TMfRecord& r, size_t offBmi, size_t offBits, TMfDib& out, uint32_t usage);
+  // count (at most 8) consecutive 32-bit fields from at; past the record they read 0 and
+  // fail the record view.
+  const int32_t* Fields(const TMfRecord& r, size_t at, int count);
   // The rectangles of region data at off (RGNDATA), into rects_.
   bool Region(const TMfRecord& r, size_t off, uint64_t bytes);
 
   TMetafileDC& dc_;
   std::u16string text_;
   std::vector<double> dx_, rects_;
+  int32_t fields_[8] = {};
 };
 
 }  // namespace emf

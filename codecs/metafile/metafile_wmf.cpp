@@ -216,7 +216,8 @@ bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
     }
     case kDibCreatePatternBrush:
     case kCreatePatternBrush: {
-      // Every create takes a slot, also one whose bitmap does not hold up (shown grey).
+      // A pattern this player cannot show (a deep device bitmap) is grey; one whose DIB
+      // headers do not hold up fails the record.
       TMfObject o;
       o.Kind = okBrush;
       o.Brush.Style = kBsDibPattern;
@@ -228,6 +229,7 @@ bool TWmfPlayer::Play(uint16_t fn, const TMfRecord& r) {
         dib.InfoBytes = r.Size() - 10;
         dib.PaletteIndices = r.U16(8) == 1;
         o.Brush.Pattern = dc_.PatternImage(dib);
+        if (!o.Brush.Pattern) return false;
       }
       dc_.AddObject(o);
       break;

@@ -79,28 +79,35 @@ int FilterOf(TIEPngFilter f) {
 }
 
 // The palette of a palette image: entry 0 the background, then the quantizer's colours.
+// An opaque picture of exactly 256 colours (a GIF saved again, say) takes all 256 entries
+// for its own colours instead, so that none of them is merged away.
 struct TPngPalette {
   std::unique_ptr<TIEQuantizer> Quantizer;
   png_color Entries[256] = {};
   int Count = 0;
   int BackgroundIndex = 0;
+  int First = 1;  // the entry of the quantizer's index 0
 };
 
-void BuildPalette(TIEBitmap& work, const TIOParamsVals& params, TPngPalette& p) {
+void BuildPalette(TIEBitmap& work, const TIOParamsVals& params, bool transparency, TPngPalette& p) {
   const int bits = std::clamp(params.BitsPerSample, 1, 8);
   const int n = 1 << bits;
   TIERGB colours[256] = {};
-  p.Quantizer = std::make_unique<TIEQuantizer>(work, std::min(n, 255), colours);
-  p.Count = std::min(n + 1, 256);
+  const bool ownColours = !transparency && n == 256 && TIEQuantizer::DistinctColours(work, 256) == 256;
+  p.First = ownColours ? 0 : 1;
+  p.Quantizer = std::make_unique<TIEQuantizer>(work, ownColours ? 256 : std::min(n, 255), colours);
+  p.Count = ownColours ? 256 : std::min(n + 1, 256);
   p.Entries[0] = png_color{params.PngBackground.r, params.PngBackground.g, params.PngBackground.b};
-  for (int i = 1; i < p.Count; ++i) p.Entries[i] = png_color{colours[i - 1].r, colours[i - 1].g, colours[i - 1].b};
-  p.BackgroundIndex = p.Quantizer->Index(params.PngBackground) + 1;
+  for (int i = p.First; i < p.Count; ++i)
+    p.Entries[i] = png_color{colours[i - p.First].r, colours[i - p.First].g, colours[i - p.First].b};
+  p.BackgroundIndex = p.Quantizer->Index(params.PngBackground) + p.First;
 }
 
-// One palette row: quantizer index + 1, or 0 where the pixel is not fully opaque.
-void PaletteRow(const TIEQuantizer& q, const uint8_t* bgr, const uint8_t* alpha, int width, uint8_t* out) {
-  q.IndexRow(bgr, width, out);
-  for (int x = 0; x < width; ++x) out[x] = (alpha != nullptr && alpha[x] < 255) ? 0 : static_cast<uint8_t>(out[x] + 1);
+// One palette row: quantizer index + First, or 0 where the pixel is not fully opaque.
+void PaletteRow(const TPngPalette& p, const uint8_t* bgr, const uint8_t* alpha, int width, uint8_t* out) {
+  p.Quantizer->IndexRow(bgr, width, out);
+  for (int x = 0; x < width; ++x)
+    out[x] = (alpha != nullptr && alpha[x] < 255) ? 0 : static_cast<uint8_t>(out[x] + p.First);
 }
 
 void RGBARow(const uint8_t* bgr, const uint8_t* alpha, int width, uint8_t* out) {
@@ -151,7 +158,7 @@ void WritePNG(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TIEMask
   TPngPalette palette;
   png_color_16 background{};
   if (kind == pkPalette) {
-    BuildPalette(*work, params, palette);
+    BuildPalette(*work, params, alpha.Used(), palette);
     background.index = static_cast<png_byte>(palette.BackgroundIndex);
   } else if (kind != pkGrey1) {
     // bKGD values are at the image's depth, 8 bits.
@@ -195,7 +202,7 @@ void WritePNG(TStream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TIEMask
         if (!interlaced || PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
           const uint8_t* a = alpha.Used() ? alpha.Row(y) : nullptr;
           if (kind == pkPalette) {
-            PaletteRow(*palette.Quantizer, data, a, w, row.data());
+            PaletteRow(palette, data, a, w, row.data());
           } else {
             RGBARow(data, a, w, row.data());
           }

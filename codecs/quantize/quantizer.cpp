@@ -48,6 +48,15 @@ void TIEQuantizer::Build(const TIEQuantSource& image, int colorCount, TIERGB* pa
     return;
   }
   method_ = std::make_unique<Method>();
+  // An image with no more colours than asked for keeps them exactly: a palette picture saved
+  // again must not have its colours moved by a re-quantisation.
+  auto exact = std::make_unique<TIEExactPalette>(image, colorCount);
+  if (exact->Fits()) {
+    if (palette != nullptr)
+      for (int i = 0; i < exact->Count(); ++i) palette[i] = exact->Entry(i);
+    method_->exact = std::move(exact);
+    return;
+  }
   if (colorCount < 128) {
     method_->median = std::make_unique<TIEMedianCut>(image, colorCount, palette);
   } else {
@@ -58,6 +67,7 @@ void TIEQuantizer::Build(const TIEQuantSource& image, int colorCount, TIERGB* pa
 int TIEQuantizer::Index(TIERGB color) const {
   if (gray_) return color.r;
   if (!method_) return 0;
+  if (method_->exact) return method_->exact->Index(color);
   if (method_->median) return method_->median->Index(color);
   return method_->neuquant->Index(color);
 }
@@ -67,6 +77,8 @@ void TIEQuantizer::IndexRow(const uint8_t* bgr, int count, uint8_t* indices) con
     for (int x = 0; x < count; ++x) indices[x] = bgr[3 * x + 2];
   } else if (!method_) {
     std::fill_n(indices, std::max(count, 0), uint8_t{0});
+  } else if (method_->exact) {
+    method_->exact->IndexRow(bgr, count, indices);
   } else if (method_->median) {
     method_->median->IndexRow(bgr, count, indices);
   } else {

@@ -1,5 +1,6 @@
-// TIEQuantizer: reduces a 24-bit image to a palette of at most n colours (identity grey,
-// median cut below 128 colours, NeuQuant from 128) and maps colours of that image to indices.
+// TIEQuantizer: reduces a 24-bit image to a palette of at most n colours (identity grey, the
+// image's own colours when it has at most n, median cut below 128 colours, NeuQuant from 128)
+// and maps colours of that image to indices.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ class TIEQuantizer {
   // Index of each of count pixels (blue, green, red) into indices; same answers as Index.
   void IndexRow(const uint8_t* bgr, int count, uint8_t* indices) const;
   bool IsGray() const { return gray_; }
+
+  // The number of distinct colours of an ibf24RGB image, counted up to limit + 1 (at most 257).
+  static int DistinctColours(TIEBitmap& image, int limit);
 
   struct Method;  // the median cut or NeuQuant state
 

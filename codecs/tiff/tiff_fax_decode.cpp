@@ -119,14 +119,26 @@ void FaxPaintBlack(uint8_t* row, int64_t from, int64_t to) {
 
 int64_t FaxFindColour(const uint8_t* row, int64_t from, int64_t width, bool white) {
   int64_t x = std::max<int64_t>(from, 0);
-  const uint8_t skip = white ? 0x00 : 0xFF;
-  while (x < width) {
-    if ((x & 7) == 0 && row[x >> 3] == skip) {
-      x += 8;
-      continue;
-    }
-    if ((((row[x >> 3] >> (7 - (x & 7))) & 1) != 0) == white) return x;
-    ++x;
+  if (x >= width) return width;
+  // Bits of the wanted colour become ones; the first one set is the answer.
+  const uint8_t flip = white ? 0x00 : 0xFF;
+  const int64_t bytes = (width + 7) >> 3;
+  int64_t byte = x >> 3;
+  const unsigned first = static_cast<uint8_t>(row[byte] ^ flip) & (0xFFu >> (x & 7));
+  if (first != 0) return std::min(width, byte * 8 + __builtin_clz(first) - 24);
+  ++byte;
+  // Whole words while they lie inside the row.
+  const uint64_t flip64 = white ? 0 : ~uint64_t{0};
+  while (byte + 8 <= bytes) {
+    uint64_t w;
+    std::memcpy(&w, row + byte, 8);
+    w = __builtin_bswap64(w) ^ flip64;
+    if (w != 0) return std::min(width, byte * 8 + __builtin_clzll(w));
+    byte += 8;
+  }
+  for (; byte < bytes; ++byte) {
+    const unsigned v = static_cast<uint8_t>(row[byte] ^ flip);
+    if (v != 0) return std::min(width, byte * 8 + __builtin_clz(v) - 24);
   }
   return width;
 }

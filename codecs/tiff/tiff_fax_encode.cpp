@@ -12,15 +12,16 @@ class TBits {
  public:
   TBits(std::vector<uint8_t>& out, TFaxEncoderState& st) : out_(out), st_(st) {}
   ~TBits() = default;
+  // Codes are at most 13 bits and the pending bits at most 7: they fit one word together.
   void Put(uint32_t bits, int length) {
-    for (int i = length - 1; i >= 0; --i) {
-      st_.PendingByte = static_cast<uint8_t>(st_.PendingByte << 1 | ((bits >> i) & 1));
-      if (++st_.PendingBits == 8) {
-        out_.push_back(st_.PendingByte);
-        st_.PendingBits = 0;
-        st_.PendingByte = 0;
-      }
+    uint64_t acc = uint64_t{st_.PendingByte} << length | (bits & ((uint64_t{1} << length) - 1));
+    int n = st_.PendingBits + length;
+    while (n >= 8) {
+      n -= 8;
+      out_.push_back(static_cast<uint8_t>(acc >> n));
     }
+    st_.PendingBits = n;
+    st_.PendingByte = static_cast<uint8_t>(acc & ((1u << n) - 1));
   }
   void Code(const TFaxCode& c) { Put(c.Bits, c.Length); }
   void Eol() { Put(1, 12); }

@@ -35,9 +35,16 @@ const char* ReadTIFFImageInfo(const TIFFDirectory& d, TIFFImageInfo& info) {
   info.HasJPEGProc = d.Has(kTagJPEGProc);
   info.JPEGInterchangeFormat = d.Integer(kTagJPEGInterchangeFormat, 0);
   info.JPEGInterchangeFormatLength = d.Integer(kTagJPEGInterchangeFormatLength, 0);
+  info.HasJPEGQTables = d.Has(kTagJPEGQTables);
   info.ExtraSamples = static_cast<int>(d.Integer(kTagExtraSamples, 0));
   const std::string tables = d.RawBytes(kTagJPEGTables);
   info.JpegTables.assign(tables.begin(), tables.end());
+  info.YCbCrSubH = static_cast<int>(d.IntegerAt(kTagYCbCrSubsampling, 0, 2));
+  info.YCbCrSubV = static_cast<int>(d.IntegerAt(kTagYCbCrSubsampling, 1, 2));
+  if (d.Has(kTagYCbCrCoefficients))
+    for (uint32_t i = 0; i < 3; ++i) info.YCbCrCoefficients[i] = d.Real(kTagYCbCrCoefficients, i, info.YCbCrCoefficients[i]);
+  if (d.Has(kTagReferenceBlackWhite))
+    for (uint32_t i = 0; i < 6; ++i) info.ReferenceBlackWhite[i] = d.Real(kTagReferenceBlackWhite, i, info.ReferenceBlackWhite[i]);
   info.StripOffsets = d.OffsetArray(kTagStripOffsets);
   info.StripByteCounts = d.OffsetArray(kTagStripByteCounts);
   info.TileOffsets = d.OffsetArray(kTagTileOffsets);

@@ -36,13 +36,19 @@ struct TIFFImageInfo {
   bool HasJPEGProc = false;
   int64_t JPEGInterchangeFormat = 0;
   int64_t JPEGInterchangeFormatLength = 0;
+  bool HasJPEGQTables = false;  // old-style JPEG whose tables are kept apart from its strips
   int ExtraSamples = 0;
-  std::vector<uint8_t> JpegTables;  // JPEGTables of compression 7: SOI, tables, EOI
+  std::vector<uint8_t> JpegTables;
+  int YCbCrSubH = 2, YCbCrSubV = 2;  // YCbCrSubsampling
+  double YCbCrCoefficients[3] = {0.299, 0.587, 0.114};
+  double ReferenceBlackWhite[6] = {0, 255, 128, 255, 128, 255};  // JPEGTables of compression 7: SOI, tables, EOI
   bool Intel = true;
   TTiffLzwDecompressFunc LzwDecompress = nullptr;
   bool NoAlpha = false;
 
   bool Tiled() const { return TileWidth > 0 || TileLength > 0; }
+  // YCbCr data in units that the reader converts itself (JPEG pages come out of libjpeg as RGB).
+  bool YCbCrUnits() const { return Photometric == 6 && Compression != 6 && Compression != 7; }
 };
 
 // Fills info from the page's directory; answers a reason when the page cannot be described

@@ -10,6 +10,7 @@
 #include "codecs/tiff/tiff_info.h"
 #include "codecs/tiff/tiff_row_decode.h"
 #include "codecs/tiff/tiff_store.h"
+#include "codecs/tiff/tiff_ycbcr.h"
 #include "image/ie_bitmap.h"
 #include "image/ie_mask.h"
 #include "io/codec_types.h"
@@ -39,6 +40,18 @@ const char* TiffCompressionProblem(int c) {
   }
 }
 
+// Decoded bytes of `rows` rows `width` wide as stored (YCbCr data units hold a few rows each);
+// INT64_MAX when it cannot be represented.
+int64_t StoredBytes(const TIFFImageInfo& info, int64_t width, int64_t rows) {
+  int64_t perRow = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
+  if (info.YCbCrUnits() && info.YCbCrSubV > 0) {
+    perRow = TYCbCrRows(info).UnitRowBytes(width);
+    rows = (rows + info.YCbCrSubV - 1) / info.YCbCrSubV;
+  }
+  int64_t total = 0;
+  return CheckedMul(perRow, rows, total) ? total : INT64_MAX;
+}
+
 // A blank CCITT row takes one bit whatever its width, so fax pages are bounded by a ratio that
 // real pages stay under: a blank A4 page at 1200 dpi in G4 holds about 80,000 pixels a byte.
 constexpr int64_t kFaxPixelsPerByte = 131072;
@@ -53,9 +66,8 @@ bool Justified(const TIFFImageInfo& info, int64_t coded, int64_t streamSize, int
     return rows <= available * 8 + 8 && CheckedMul(width, rows, pixels) &&
            InputJustifies(available, (pixels + 7) / 8, kFaxPixelsPerByte / 8);
   }
-  const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
-  int64_t needed = 0;
-  if (!CheckedMul(rowBytes, rows, needed)) return false;
+  const int64_t needed = StoredBytes(info, width, rows);
+  if (needed == INT64_MAX) return false;
   const int64_t ratio = info.Compression == 1 ? 1 : info.Compression == 32773 ? kPackBitsRatio : kLzwRatio;
   return InputJustifies(streamSize, needed, ratio);
 }
@@ -79,12 +91,11 @@ int64_t CodedBytes(const TIFFImageInfo& info, int64_t base, int64_t streamSize) 
 // The most coded bytes `rows` rows can use: raw rows exactly; PackBits one header per 128
 // bytes; LZW codes of up to 12 bits per byte; CCITT at most 13 bits per pixel (a code per pixel).
 int64_t MaxBlockBytes(const TIFFImageInfo& info, int64_t width, int64_t rows) {
-  const int64_t rowBytes = TiffRowBytes(width, info.SamplesPerPixel, info.BitsPerSample);
-  int64_t perRow = rowBytes;
-  if (IsFax(info.Compression)) perRow = width * 2 + 64;
-  else if (info.Compression != 1) perRow = rowBytes * 2 + 64;
   int64_t total = 0;
-  return CheckedMul(perRow, rows, total) ? total : INT64_MAX;
+  if (IsFax(info.Compression)) return CheckedMul(width * 2 + 64, rows, total) ? total : INT64_MAX;
+  const int64_t raw = StoredBytes(info, width, rows);
+  if (info.Compression == 1 || raw == INT64_MAX) return raw;
+  return CheckedMul(raw, 2, total) && total < INT64_MAX - 64 * rows ? total + 64 * rows : INT64_MAX;
 }
 
 uint8_t Reverse(uint8_t b) {
@@ -110,7 +121,14 @@ class TDecoder {
     return false;
   }
   bool RowDone();
+  // Decodes `rows` rows of a strip or tile `width` wide, storing `visible` pixels of each at
+  // column x from row top; false when it failed or was stopped.
+  bool BlockRows(TTiffRowState& st, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible,
+                 const char* failure);
   void Strips();
+  // One strip or tile of every plane (block first + p * stride of plane p), interleaved.
+  bool PlanarBlock(const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& counts, size_t first,
+                   size_t stride, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible);
   void PlanarStrips();
   void Tiles();
 
@@ -118,6 +136,7 @@ class TDecoder {
   const TIFFImageInfo& info_;
   int64_t size_;
   TTiffRowStore store_;
+  std::vector<uint8_t> rgb_;  // rows converted from YCbCr data units
   int64_t rowsDone_ = 0;
 };
 
@@ -157,10 +176,36 @@ bool TDecoder::RowDone() {
   return !Aborted(job_.Progress);
 }
 
+bool TDecoder::BlockRows(TTiffRowState& st, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible,
+                         const char* failure) {
+  const int s = info_.SamplesPerPixel;
+  if (info_.YCbCrUnits()) {
+    const TYCbCrRows ycc(info_);
+    const int v = ycc.UnitHeight();
+    const int64_t unitRow = ycc.UnitRowBytes(width);
+    for (int64_t r = 0; r < rows; r += v) {
+      const uint8_t* units = DecodeTIFFRow(st, unitRow, width, s, info_);
+      if (units == nullptr) return Fail(failure);
+      ycc.ToRgb(units, width, rgb_);
+      for (int64_t k = 0; k < v && r + k < rows; ++k) {
+        StoreRow(rgb_.data() + k * width * 3, top + r + k, x, visible);
+        if (!RowDone()) return false;
+      }
+    }
+    return true;
+  }
+  const int64_t rowBytes = TiffRowBytes(width, s, info_.BitsPerSample);
+  for (int64_t r = 0; r < rows; ++r) {
+    const uint8_t* row = DecodeTIFFRow(st, rowBytes, width, s, info_);
+    if (row == nullptr) return Fail(failure);
+    StoreRow(row, top + r, x, visible);
+    if (!RowDone()) return false;
+  }
+  return true;
+}
+
 void TDecoder::Strips() {
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
-  const int s = info_.SamplesPerPixel;
-  const int64_t rowBytes = TiffRowBytes(w, s, info_.BitsPerSample);
   std::vector<uint8_t> buf;
   TTiffRowState st;
   for (size_t i = 0; i < info_.StripOffsets.size(); ++i) {
@@ -170,67 +215,57 @@ void TDecoder::Strips() {
     int64_t bytes;
     ReadBlock(info_.StripOffsets, info_.StripByteCounts, i, w, rows, buf, bytes);
     st.Begin(buf.data(), bytes, w, rows, info_);
-    for (int64_t r = 0; r < rows; ++r) {
-      const uint8_t* row = DecodeTIFFRow(st, rowBytes, w, s, info_);
-      if (row == nullptr) {
-        st.End(info_);
-        Fail("TIFF: strip data end early or cannot be decoded");
-        return;
-      }
-      StoreRow(row, first + r, 0, w);
-      if (!RowDone()) {
-        st.End(info_);
-        return;
+    const bool ok = BlockRows(st, w, rows, first, 0, w, "TIFF: strip data end early or cannot be decoded");
+    st.End(info_);
+    if (!ok) return;
+  }
+}
+
+bool TDecoder::PlanarBlock(const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& counts, size_t first,
+                           size_t stride, int64_t width, int64_t rows, int64_t top, int64_t x, int64_t visible) {
+  const int s = info_.SamplesPerPixel, bits = info_.BitsPerSample;
+  const int64_t planeBytes = TiffRowBytes(width, 1, bits);
+  std::vector<std::vector<uint8_t>> bufs(static_cast<size_t>(s));
+  std::vector<TTiffRowState> st(static_cast<size_t>(s));
+  // The planes' samples interleaved into one row as a contiguous page stores them.
+  std::vector<uint8_t> row(static_cast<size_t>(TiffRowBytes(width, s, bits)) + 1);
+  auto fail = [&](const char* why) {
+    for (auto& p : st) p.End(info_);
+    return why != nullptr ? Fail(why) : false;
+  };
+  for (int p = 0; p < s; ++p) {
+    const size_t index = first + static_cast<size_t>(p) * stride;
+    if (index >= offsets.size()) return fail("TIFF: a plane's strips or tiles are missing");
+    int64_t bytes;
+    ReadBlock(offsets, counts, index, width, rows, bufs[static_cast<size_t>(p)], bytes);
+    st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, width, rows, info_);
+  }
+  for (int64_t r = 0; r < rows; ++r) {
+    for (int p = 0; p < s; ++p) {
+      const uint8_t* plane = DecodeTIFFRow(st[static_cast<size_t>(p)], planeBytes, width, 1, info_);
+      if (plane == nullptr) return fail("TIFF: plane data end early or cannot be decoded");
+      if (bits % 8 == 0) {
+        const int n = bits / 8;
+        for (int64_t i = 0; i < width; ++i) std::memcpy(&row[static_cast<size_t>((i * s + p) * n)], plane + i * n, n);
+      } else {
+        for (int64_t i = 0; i < width; ++i) IECopyBits(plane, i * bits, row.data(), (i * s + p) * bits, bits);
       }
     }
-    st.End(info_);
+    StoreRow(row.data(), top + r, x, visible);
+    if (!RowDone()) return fail(nullptr);
   }
+  for (auto& p : st) p.End(info_);
+  return true;
 }
 
 void TDecoder::PlanarStrips() {
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, rps = info_.RowsPerStrip;
-  const int s = info_.SamplesPerPixel, bits = info_.BitsPerSample;
-  const int64_t planeBytes = TiffRowBytes(w, 1, bits);
-  const size_t groups = info_.StripOffsets.size() / static_cast<size_t>(s);
-  std::vector<std::vector<uint8_t>> bufs(static_cast<size_t>(s));
-  std::vector<TTiffRowState> st(static_cast<size_t>(s));
-  // The planes' samples interleaved into one row as a contiguous page stores them.
-  std::vector<uint8_t> row(static_cast<size_t>(TiffRowBytes(w, s, bits)) + 1);
-  auto endAll = [&] {
-    for (auto& p : st) p.End(info_);
-  };
+  const size_t groups = info_.StripOffsets.size() / static_cast<size_t>(info_.SamplesPerPixel);
   for (size_t i = 0; i < groups; ++i) {
     const int64_t first = static_cast<int64_t>(i) * rps;
     if (first >= h) break;
-    const int64_t rows = std::min(rps, h - first);
-    for (int p = 0; p < s; ++p) {
-      int64_t bytes;
-      ReadBlock(info_.StripOffsets, info_.StripByteCounts, i + static_cast<size_t>(p) * groups, w, rows,
-                bufs[static_cast<size_t>(p)], bytes);
-      st[static_cast<size_t>(p)].Begin(bufs[static_cast<size_t>(p)].data(), bytes, w, rows, info_);
-    }
-    for (int64_t r = 0; r < rows; ++r) {
-      for (int p = 0; p < s; ++p) {
-        const uint8_t* plane = DecodeTIFFRow(st[static_cast<size_t>(p)], planeBytes, w, 1, info_);
-        if (plane == nullptr) {
-          endAll();
-          Fail("TIFF: strip data end early or cannot be decoded");
-          return;
-        }
-        if (bits % 8 == 0) {
-          const int n = bits / 8;
-          for (int64_t x = 0; x < w; ++x) std::memcpy(&row[static_cast<size_t>((x * s + p) * n)], plane + x * n, n);
-        } else {
-          for (int64_t x = 0; x < w; ++x) IECopyBits(plane, x * bits, row.data(), (x * s + p) * bits, bits);
-        }
-      }
-      StoreRow(row.data(), first + r, 0, w);
-      if (!RowDone()) {
-        endAll();
-        return;
-      }
-    }
-    endAll();
+    if (!PlanarBlock(info_.StripOffsets, info_.StripByteCounts, i, groups, w, std::min(rps, h - first), first, 0, w))
+      return;
   }
 }
 
@@ -239,33 +274,26 @@ void TDecoder::Tiles() {
   const std::vector<uint64_t>& offsets = own ? info_.TileOffsets : info_.StripOffsets;
   const std::vector<uint64_t>& counts = own ? info_.TileByteCounts : info_.StripByteCounts;
   const int64_t w = info_.ImageWidth, h = info_.ImageLength, tw = info_.TileWidth, th = info_.TileLength;
-  const int s = info_.SamplesPerPixel;
-  const int64_t rowBytes = TiffRowBytes(tw, s, info_.BitsPerSample);
   const int64_t across = (w + tw - 1) / tw;
   const int64_t down = (h + th - 1) / th;
+  const bool planar = info_.PlanarConfiguration == 2 && info_.SamplesPerPixel > 1;
   std::vector<uint8_t> buf;
   TTiffRowState st;
   for (size_t i = 0; i < offsets.size() && static_cast<int64_t>(i) < across * down; ++i) {
     const int64_t col = static_cast<int64_t>(i) % across * tw;
     const int64_t top = static_cast<int64_t>(i) / across * th;
-    int64_t bytes;
-    ReadBlock(offsets, counts, i, tw, std::min(th, h - top), buf, bytes);
-    st.Begin(buf.data(), bytes, tw, th, info_);
-    const int64_t visible = std::min(tw, w - col);
-    for (int64_t r = 0; r < th && top + r < h; ++r) {
-      const uint8_t* row = DecodeTIFFRow(st, rowBytes, tw, s, info_);
-      if (row == nullptr) {
-        st.End(info_);
-        Fail("TIFF: tile data end early or cannot be decoded");
+    const int64_t rows = std::min(th, h - top);
+    if (planar) {
+      if (!PlanarBlock(offsets, counts, i, static_cast<size_t>(across * down), tw, rows, top, col, std::min(tw, w - col)))
         return;
-      }
-      StoreRow(row, top + r, col, visible);
-      if (!RowDone()) {
-        st.End(info_);
-        return;
-      }
+      continue;
     }
+    int64_t bytes;
+    ReadBlock(offsets, counts, i, tw, rows, buf, bytes);
+    st.Begin(buf.data(), bytes, tw, th, info_);
+    const bool ok = BlockRows(st, tw, rows, top, col, std::min(tw, w - col), "TIFF: tile data end early or cannot be decoded");
     st.End(info_);
+    if (!ok) return;
   }
 }
 
@@ -303,11 +331,10 @@ const char* TiffPixelProblem(const TIFFImageInfo& info, int64_t base, int64_t st
   if (const char* why = TiffPredictorProblem(info)) return why;
   const int c = info.Compression;
   if (IsFax(c) && TiffLayoutOf(info) != tlBilevel) return "TIFF: CCITT compression of a page that is not bilevel";
+  if (c == 6 && info.HasJPEGQTables) return "TIFF: old-style JPEG with tables apart from its strips is not supported";
   if ((c == 6 || c == 7) && (info.BitsPerSample != 8 || info.SampleFormat != 1))
     return "TIFF: JPEG pages of other than 8-bit samples are not supported";
-  const bool planar = info.PlanarConfiguration == 2 && info.SamplesPerPixel > 1;
   if (info.Tiled()) {
-    if (planar) return "TIFF: tiles with separate planes are not supported";
     if (info.TileWidth <= 0 || info.TileLength <= 0 || !ImageSizeAllowed(info.TileWidth, info.TileLength))
       return "TIFF: bad tile size";
     if (info.TileOffsets.empty() && info.StripOffsets.empty()) return "TIFF: no tile offsets";

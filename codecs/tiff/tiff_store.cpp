@@ -10,8 +10,8 @@ TTiffLayout TiffLayoutOf(const TIFFImageInfo& i) {
   const int p = i.Photometric, s = i.SamplesPerPixel, b = i.BitsPerSample;
   const bool uns = i.SampleFormat == sfUnsigned;
   if (p == 2 && s >= 3) return tlRGB;
-  // JPEG strips come out of libjpeg as RGB.
-  if (p == 6 && s == 3 && (i.Compression == 6 || i.Compression == 7)) return tlRGB;
+  // YCbCr arrives as RGB: out of libjpeg, or converted by the reader from its data units.
+  if (p == 6 && s == 3) return tlRGB;
   if (p == 2 && s == 1 && b == 16 && uns) return tlRGB555;
   if (p == 3 && (s == 1 || s == 2) && b <= 8 && uns) return tlPalette;
   if ((p == 0 || p == 1) && s == 1 && b == 1 && uns) return tlBilevel;
@@ -24,8 +24,12 @@ TTiffLayout TiffLayoutOf(const TIFFImageInfo& i) {
 const char* TiffLayoutProblem(const TIFFImageInfo& i) {
   if (i.SamplesPerPixel < 1) return "TIFF: no samples per pixel";
   if (i.Photometric == 32844 || i.Photometric == 32845) return "TIFF: LogLuv pages are not supported";
-  if (i.Photometric == 6 && i.Compression != 6 && i.Compression != 7)
-    return "TIFF: YCbCr pages that are not JPEG-compressed are not supported";
+  if (i.YCbCrUnits()) {
+    const int h = i.YCbCrSubH, v = i.YCbCrSubV;
+    if ((h != 1 && h != 2 && h != 4) || (v != 1 && v != 2 && v != 4)) return "TIFF: YCbCr subsampling not supported";
+    if (i.BitsPerSample != 8 || i.SamplesPerPixel != 3 || i.PlanarConfiguration == 2 || i.Predictor != 1)
+      return "TIFF: YCbCr pages other than 8-bit contiguous without a predictor are not supported";
+  }
   if (i.Photometric == 3 && i.BitsPerSample > 8) return "TIFF: palette pages of more than 8 bits are not supported";
   if (const char* why = TSampleConverter::Problem(i.BitsPerSample, i.SampleFormat)) return why;
   if (TiffLayoutOf(i) == tlUnsupported) return "TIFF: photometric interpretation and samples not supported";

@@ -76,7 +76,7 @@ TEST_F(MainWindow, SpeedPanelButtonsAndHints) {
     const char* hint;
     bool enabled;
   };
-  for (const Expect& e : {Expect{"OpenBtn", 3, "Open|", true}, Expect{"SpeedButton2", 31, "Import|", false},
+  for (const Expect& e : {Expect{"OpenBtn", 3, "Open|", true}, Expect{"SpeedButton2", 31, "Import|", true},
                           Expect{"SpeedButton1", 65, "Print|", true}}) {
     auto* b = Find<QToolButton>(e.name);
     ASSERT_NE(b, nullptr) << e.name;
@@ -129,7 +129,7 @@ TEST_F(MainWindow, MenuItemsCaptionsPicturesAndStates) {
   ASSERT_NE(items[1]->menu(), nullptr);
   EXPECT_EQ(items[1]->menu()->objectName(), "OpenRecent1");
   EXPECT_TRUE(items[0]->isEnabled());
-  EXPECT_FALSE(items[4]->isEnabled());  // Import waits for acquisition
+  EXPECT_TRUE(items[4]->isEnabled());  // Import
   EXPECT_TRUE(items[6]->isEnabled());
   EXPECT_TRUE(items[8]->isEnabled());
   ASSERT_EQ(help->actions().size(), 1);

@@ -118,7 +118,8 @@ TEST(J2kBadInput, UnsupportedColourSpacesAbort) {
   const std::string good = Pattern(OPJ_CODEC_JP2);
   const size_t enumcs = good.find("colr") + 7;  // method, precedence, approximation, EnumCS
   ASSERT_EQ(static_cast<uint8_t>(good[enumcs + 3]), 16);  // sRGB as written
-  for (uint32_t space : {12u, 14u, 24u}) {  // CMYK, CIELab, e-sYCC
+  // CMYK of three components only, e-sRGB, ROMM-RGB, and a value no standard defines.
+  for (uint32_t space : {12u, 20u, 21u, 1000u}) {
     std::string bad = good;
     PutU32(bad, enumcs, space);
     for (bool paramsOnly : {true, false}) {

@@ -137,3 +137,49 @@ TEST(J2kInterop, OurFilesDecodeWithTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour box's enumerated space of a JP2 file made by OpenJPEG, rewritten in place.
+std::string WithEnumCS(std::string jp2, uint32_t enumcs) {
+  const size_t colr = jp2.find("colr");
+  if (colr == std::string::npos || colr + 11 > jp2.size()) return {};
+  for (int i = 0; i < 4; ++i) jp2[colr + 7 + i] = static_cast<char>(enumcs >> (24 - 8 * i));
+  return jp2;
+}
+
+}  // namespace
+
+// CMYK, e-sYCC and CIELab (the colour box's default ranges) come out as the RGB that
+// OpenJPEG's own decompressor makes of them.
+TEST(J2kInterop, CmykESyccAndLabConvertAsOpenJpegDoes) {
+  REQUIRE_TOOLS();
+  const std::string dir = MakeTempDir("j2k_spaces");
+  const struct {
+    const char* name;
+    uint32_t enumcs;
+    int comps;
+    int tolerance;  // CIELab: our matrix and curve against the colour engine's, within a few levels
+  } cases[] = {{"cmyk", 12, 4, 1}, {"esycc", 24, 3, 1}, {"cielab", 14, 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TTestComponent> comps(static_cast<size_t>(c.comps));
+    for (int i = 0; i < c.comps; ++i)
+      comps[static_cast<size_t>(i)].value = [i](int x, int y) { return (x * (5 + 3 * i) + y * (7 - i) + 40 * i) % 256; };
+    const std::string jp2 = WithEnumCS(OpjEncode(48, 40, comps, OPJ_CLRSPC_SRGB, OPJ_CODEC_JP2), c.enumcs);
+    ASSERT_FALSE(jp2.empty());
+    const std::string coded = dir + "/" + c.name + ".jp2", back = dir + "/" + c.name + ".ppm";
+    WriteBytes(coded, jp2);
+    ASSERT_EQ(RunCommand("opj_decompress -i " + coded + " -o " + back), 0);
+    TPnm theirs;
+    ASSERT_TRUE(ReadPnm(back, theirs));
+    ASSERT_EQ(theirs.channels, 3);
+    TJ2kRun run;
+    DecodeJ2k(jp2, run);
+    ASSERT_FALSE(run.aborting) << (run.progress.Reason ? run.progress.Reason : "");
+    EXPECT_EQ(run.params->SamplesPerPixel, c.comps);
+    const int worst = DifferenceToScaled(run.bitmap, theirs);
+    EXPECT_GE(worst, 0);
+    EXPECT_LE(worst, c.tolerance);
+  }
+}

@@ -98,6 +98,14 @@ std::vector<BadCase> Cases() {
   }
   {
     TWmfWriter w = Picture();
+    TBytes body = {5, 0, 0, 0};  // DIBCREATEPATTERNBRUSH: style, colour usage, then the DIB
+    const TBytes d = LyingDib();
+    body.insert(body.end(), d.begin(), d.end());
+    w.Raw(0x0142, body);
+    c.push_back({"wmf pattern brush whose bitmap lies", w.Bytes(), false});
+  }
+  {
+    TWmfWriter w = Picture();
     TBytes d = Dib24(2, 2, {0, 0, 0, 0});
     d[0] = 200;  // header size beyond the bitmap
     w.StretchDib(0, 0, 50, 50, 2, 2, d);
@@ -164,6 +172,64 @@ std::vector<BadCase> Cases() {
     TEmfWriter w(2540, 2540);
     w.StretchDiBits(0, 0, 50, 50, 2, 2, LyingDib());
     c.push_back({"emf dib whose header lies", w.Bytes(), false});
+  }
+  // The newer record families: every count or offset past what the file holds.
+  // A record's fields may run on into the file's next bytes (as other players read them);
+  // ones that run past the file's end fail.
+  auto emf = [&](const char* name, uint32_t type, const TBytes& body, bool eof = true) {
+    TEmfWriter w(2540, 2540);
+    w.Raw(type, body);
+    c.push_back({name, w.Bytes(8, eof), false});
+  };
+  {
+    TBytes b;  // EXTSELECTCLIPRGN: a region of 100,000 rectangles in 48 bytes
+    for (uint32_t v : {48u, 5u, 32u, 1u, 100000u, 1600000u, 0u, 0u, 10u, 10u, 0u, 0u, 10u, 10u}) Put32(b, v);
+    emf("emf clip region count past the file", 75, b);
+  }
+  {
+    TBytes b;  // POLYDRAW: 4 points given, their 4 type bytes missing, 1000 announced
+    for (int i = 0; i < 4; ++i) Put32(b, 0);
+    Put32(b, 1000);
+    for (int i = 0; i < 8; ++i) Put32(b, 1);
+    emf("emf polydraw count past the file", 56, b);
+  }
+  {
+    TBytes b;  // EXTCREATEPEN: a user style of 100,000 dash entries
+    for (uint32_t v : {1u, 0u, 0u, 0u, 0u, 7u | 0x10000u, 5u, 0u, 0u, 0u, 100000u}) Put32(b, v);
+    emf("emf pen dash entries past the file", 95, b);
+  }
+  {
+    TBytes b(92, 0);  // BITBLT whose bitmap header lies past the file
+    b[76] = 0x00, b[77] = 0x10;  // offset 4096
+    b[80] = 40;
+    emf("emf blit bitmap offset past the file", 76, b);
+  }
+  {
+    TBytes b(120, 0);  // MASKBLT (copy through a mask) whose mask lies past the file
+    b[32] = 0x20, b[33] = 0x00, b[34] = 0xCC, b[35] = 0xAA;
+    b[76] = 120, b[80] = 40, b[84] = 160, b[88] = 0;
+    b[104] = 0x00, b[105] = 0x10, b[108] = 40;
+    const TBytes dib = Dib24(1, 1, {0});
+    b.insert(b.end(), dib.begin(), dib.end());
+    emf("emf mask past the file", 78, b);
+  }
+  {
+    TBytes b;  // SETWORLDTRANSFORM cut after two of its six numbers
+    Put32(b, 0x3F800000);
+    Put32(b, 0);
+    emf("emf world transform cut short at the end", 35, b, false);
+  }
+  {
+    TBytes b;  // CREATEDIBPATTERNBRUSHPT whose bitmap header lies
+    const TBytes dib = LyingDib();
+    for (uint32_t v : {1u, 0u, 32u, 40u, 72u, uint32_t(dib.size() - 40)}) Put32(b, v);
+    b.insert(b.end(), dib.begin(), dib.end());
+    emf("emf pattern brush whose bitmap lies", 94, b);
+  }
+  {
+    TBytes b;  // FILLRGN whose region is larger than the file
+    for (uint32_t v : {0u, 0u, 0u, 0u, 4000u, 1u}) Put32(b, v);
+    emf("emf fill region past the file", 71, b);
   }
   return c;
 }

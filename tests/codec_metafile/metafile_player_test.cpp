@@ -88,6 +88,14 @@ TEST(EmfPlayer, WorldTransformMovesScalesAndTurns) {
   }
 }
 
+TEST(EmfPlayer, HandlesBeyondTheHeadersCountAreKept) {
+  TEmfWriter w(2540, 2540);
+  w.CreateBrush(40, 0, kRedRef, 0).Select(40).Select(kNullPen).Rectangle(0, 0, 20, 20);
+  const auto p = Play(w.Bytes(2), 100, 100);  // the header says two handles
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  EXPECT_EQ(CountColor(p->Bitmap, kRed, 0, 0, 99, 99), 19 * 19);
+}
+
 TEST(EmfPlayer, ModifyWorldTransformModes) {
   // World: 50 to the right. Modifier: scale by a half. Left multiply scales first (0.5x + 50),
   // right multiply moves first (0.5(x + 50)), set replaces, identity resets.
@@ -483,4 +491,67 @@ TEST(EmfPlayer, EmfPlusDualFilesDrawTheirEmfRecords) {
   const auto p = Play100(w);
   ASSERT_FALSE(p->Aborting) << p->Reason;
   EXPECT_EQ(CountColor(p->Bitmap, kRed, 0, 0, 99, 99), 39 * 39);
+}
+
+// Clip regions are pixel rectangles (outlines rasterised first), so region arithmetic stays
+// linear in their size: streams of records that once took minutes (outline regions combined
+// as outlines grew with every record) play to their end in moments; ctest's timeout holds it.
+TEST(EmfPlayer, GrowingRectangleRegionsPlayToTheEnd) {
+  // 500 records each xor a region of 200 small rectangles (their union) into the clip, which
+  // starts as the whole raster: a pixel stays inside when an even number of regions covered it.
+  TEmfWriter w = RedFill();
+  std::vector<int> covered(99 * 99, 0);
+  for (int k = 0; k < 500; ++k) {
+    std::vector<bool> region(99 * 99, false);
+    TBytes rgn;
+    Put32(rgn, 32 + 200 * 16);
+    Put32(rgn, 3);  // RGN_XOR
+    for (uint32_t v : {32u, 1u, 200u, 200u * 16, 0u, 0u, 100u, 100u}) Put32(rgn, v);
+    for (int i = 0; i < 200; ++i) {
+      const int x = (i * 7 + k) % 97, y = (i * 13 + k * 3) % 97;
+      for (int v : {x, y, x + 2, y + 3}) Put32(rgn, static_cast<uint32_t>(v));
+      for (int yy = y; yy < y + 3 && yy < 99; ++yy)
+        for (int xx = x; xx < x + 2 && xx < 99; ++xx) region[size_t(yy * 99 + xx)] = true;
+    }
+    for (size_t i = 0; i < region.size(); ++i) covered[i] += region[i];
+    w.Raw(75, rgn);
+  }
+  w.Rectangle(0, 0, 100, 100);
+  const auto p = Play(w.Bytes(), 100, 100);
+  ASSERT_FALSE(p->Aborting) << p->Reason;
+  int wrong = 0;
+  for (int y = 0; y < 99; ++y)
+    for (int x = 0; x < 99; ++x) wrong += (Rgb(p->Bitmap, x, y) == kRed) != (covered[size_t(y * 99 + x)] % 2 == 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(EmfPlayer, GrowingOutlineRegionsStayLinear) {
+  TEmfWriter w = RedFill();
+  for (int k = 0; k < 20000; ++k) {
+    const int x = (k * 37) % 90, y = (k * 53) % 90;
+    w.Rec(59, {}).Rec(42, {uint32_t(x), uint32_t(y), uint32_t(x + 9), uint32_t(y + 7)}).Rec(60, {}).Rec(67, {3});
+  }
+  w.Rectangle(0, 0, 100, 100);
+  const auto p = Play(w.Bytes(), 100, 100);
+  EXPECT_FALSE(p->Aborting) << p->Reason;
+}
+
+TEST(EmfPlayer, ClippedTextStaysInItsRectangle) {
+  auto play = [](bool clipped) {
+    TEmfWriter w(2540, 2540);
+    w.CreateFont(1, -30, "DejaVu Sans").Select(1).SetTextColor(kRedRef).SetBkMode(1).TextOutW(5, 10, "HHHHHHH");
+    TBytes b = w.Bytes();
+    if (clipped) {  // ETO_CLIPPED with the rectangle 40..60 x 0..100 (record fields 52 and 56..72)
+      size_t at = 88;  // the text record: walk the records after the header
+      while (at + 8 <= b.size() && b[at] != 84) at += b[at + 4] | (b[at + 5] << 8);
+      b[at + 52] = 4;
+      for (auto [off, v] : {std::pair{56, 40}, {60, 0}, {64, 60}, {68, 100}}) b[at + off] = static_cast<uint8_t>(v);
+    }
+    return Play(b, 100, 100);
+  };
+  const auto whole = play(false), cut = play(true);
+  ASSERT_FALSE(cut->Aborting) << cut->Reason;
+  EXPECT_GT(CountColor(whole->Bitmap, kRed, 0, 0, 40, 99), 50);
+  EXPECT_GT(CountColor(cut->Bitmap, kRed, 40, 0, 60, 99), 20);
+  EXPECT_EQ(CountColor(cut->Bitmap, kRed, 0, 0, 40, 99) + CountColor(cut->Bitmap, kRed, 60, 0, 99, 99), 0);
 }

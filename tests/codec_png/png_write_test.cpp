@@ -121,15 +121,21 @@ TEST(PngWrite, RgbWithAndWithoutAlpha) {
   }
 }
 
-TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
-  TIEBitmap b;
-  Gradient(b, 16, 16);
+// A w x h gradient written as an 8-bit palette image on the background (1, 2, 3).
+std::string PaletteGradient(TIEBitmap& b, int w, int h) {
+  Gradient(b, w, h);
   TIOParamsVals params(nullptr);
   params.SamplesPerPixel = 1;
   params.BitsPerSample = 8;
   params.PngBackground = CreateRGB(1, 2, 3);
   const std::string png = EncodePng(b, params);
   EXPECT_EQ(IhdrByte(png, 9), 3);
+  return png;
+}
+
+TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
+  TIEBitmap b;
+  const std::string png = PaletteGradient(b, 20, 16);  // 320 colours
   EXPECT_EQ(IhdrByte(png, 8), 8);
   const auto chunks = SplitChunks(png);
   const TPngChunk* plte = Find(chunks, "PLTE");
@@ -139,10 +145,22 @@ TEST(PngWrite, PaletteEntryZeroIsTheBackground) {
   EXPECT_EQ(Find(chunks, "tRNS"), nullptr);
   // No opaque pixel uses entry 0.
   const std::string raw = Inflated(png);
-  ASSERT_EQ(raw.size(), 16u * 17);
+  ASSERT_EQ(raw.size(), 16u * 21);
   for (int y = 0; y < 16; ++y) {
-    for (int x = 1; x <= 16; ++x) ASSERT_NE(raw[y * 17 + x], 0);
+    for (int x = 1; x <= 20; ++x) ASSERT_NE(raw[y * 21 + x], 0);
   }
+}
+
+// An opaque picture of exactly 256 colours (a GIF saved again) keeps every one of them: the
+// palette is its own colours, with no entry given up for the background.
+TEST(PngWrite, ExactlyTwoHundredFiftySixColoursAreKept) {
+  TIEBitmap b;
+  const std::string png = PaletteGradient(b, 16, 16);  // 256 distinct colours
+  auto d = DecodePng(png);
+  ASSERT_FALSE(d->Aborting);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(std::memcmp(d->Pixel(x, y), b.ScanLine(y) + 3 * x, 3), 0) << x << "," << y;
 }
 
 TEST(PngWrite, SmallPalettesAndTransparencyThroughEntryZero) {

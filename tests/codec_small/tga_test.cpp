@@ -353,6 +353,13 @@ TEST(TgaRead, BadInputAbortsWithoutAllocatingOrKeepsDecodedRows) {
     Bytes huge = TgaHeader(10, 65535, 65535, 32, 0x28);
     huge.insert(huge.end(), 64, 0xFF);
     cases.push_back({"absurd size", huge, false});
+    // The two-byte depths: 15-bit colour and 16-bit grey with alpha, cut inside their data.
+    Bytes c15 = TgaHeader(2, 40, 40, 15, 0x20);
+    c15.insert(c15.end(), 40 * 2 * 3, 0x55);
+    cases.push_back({"15-bit truncated", c15, false});
+    Bytes ga = TgaHeader(11, 40, 40, 16, 0x28);
+    for (int i = 0; i < 10; ++i) ga.insert(ga.end(), {0xFF, 0x80, 0x40});  // runs of 128 grey-alpha pairs
+    cases.push_back({"16-bit grey and alpha, run-length truncated", ga, true});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

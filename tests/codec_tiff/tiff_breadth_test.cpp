@@ -140,6 +140,8 @@ TEST(TiffBreadth, PagesWrittenByLibtiffReadAsLibtiffReadsThem) {
       {"comp=8", {1, 4}, 0, 0},
       {"comp=8 pred=2", {1, 16}, 1, 1},
       {"comp=8 tile=16,16", {3, 8}, 2, 0},
+      {"comp=8 pred=2 planar=2 tile=16,16", {3, 8, 1, 2}, 2, 0},
+      {"comp=5 planar=2 tile=16,16 extra=2", {4, 8, 1, 2}, 2, 0},
       {"comp=8 fill=2", {3, 8}, 2, 0},
       {"comp=5 fill=2", {1, 8}, 1, 0},
       {"comp=1 fill=2", {1, 4}, 1, 0},
@@ -332,6 +334,54 @@ TEST(TiffBreadth, DeflateIsAWriterChoiceThatLibtiffReads) {
           ASSERT_TRUE(got.r == src.r && got.g == src.g && got.b == src.b) << x << "," << y;
         }
       }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// YCbCr pages outside JPEG: data units of h x v luma samples, Cb and Cr, coded by libtiff,
+// read as libtiff's RGBA reading converts them.
+TEST(TiffBreadth, SubsampledYCbCrReadsAsLibtiffConvertsIt) {
+  if (FixtureTool().empty()) GTEST_SKIP() << "libtiff development files missing";
+  LzwSlots lzw;
+  TempDir dir;
+  struct Case {
+    int h, v;
+    const char* more;  // compression and further tags for the fixture
+  } cases[] = {{2, 2, "comp=1"}, {2, 1, "comp=1"}, {1, 1, "comp=1"}, {4, 2, "comp=1"},
+               {2, 2, "comp=5"}, {2, 2, "comp=8"}, {1, 2, "comp=32773"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.h) + "x" + std::to_string(c.v) + " " + c.more);
+    const int across = (kW + c.h - 1) / c.h, down = (kH + c.v - 1) / c.v;
+    std::string units;
+    for (int u = 0; u < across * down; ++u) {
+      for (int k = 0; k < c.h * c.v; ++k) units.push_back(static_cast<char>(16 + (u * 37 + k * 53) % 220));
+      units.push_back(static_cast<char>(128 + (u * 29) % 90 - 45));
+      units.push_back(static_cast<char>(128 + (u * 41) % 100 - 50));
+    }
+    const std::string file = dir.Path("ycc.tif");
+    ASSERT_TRUE(LibtiffWrite(file,
+                             "w=" + std::to_string(kW) + " h=" + std::to_string(kH) + " spp=3 bps=8 photo=6 raw=1 subs=" +
+                                 std::to_string(c.h) + "," + std::to_string(c.v) + " " + c.more,
+                             units));
+    const RgbaImage ref = LibtiffRgba(file);
+    ASSERT_TRUE(ref.Ok());
+    const TiffRead r = ReadTiffBytes(FileBytes(file));
+    ASSERT_FALSE(r.Aborting) << r.Reason;
+    int bad = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* want = &ref.Pixels[(static_cast<size_t>(y) * kW + x) * 4];
+        const TIERGB got = r.Pixel(x, y);
+        const uint8_t mine[3] = {got.r, got.g, got.b};
+        for (int k = 0; k < 3; ++k)
+          if (std::abs(mine[k] - want[k]) > 2 && ++bad <= 3)
+            ADD_FAILURE() << "(" << x << "," << y << ") channel " << k << ": ours " << int(mine[k]) << " libtiff "
+                          << int(want[k]);
+      }
+    EXPECT_EQ(bad, 0);
   }
 }
 

@@ -166,13 +166,6 @@ TEST(TiffFaxRandom, OtherEncodersChoicesDecodeLikeLibtiff) {
         }
       }
       const std::string coded = TAltG4(choice).Encode(px, w, h);
-      const TiffRead r = ReadTiffBytes(OneStripTiff(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, 1, 0, coded, {}, true, 4));
-      ASSERT_FALSE(r.Aborting) << r.Reason;
-      bool same = true;
-      for (int64_t y = 0; y < h && same; ++y)
-        for (int64_t x = 0; x < w && same; ++x)
-          same = ((px[y * rb + x / 8] >> (7 - x % 8)) & 1) != (r.Pixel(static_cast<int>(x), static_cast<int>(y)).r != 0);
-      if (!same && ++bad <= 2) ADD_FAILURE() << "page " << page << " " << w << "x" << h;
       if (page < 10 && !FixtureTool().empty()) {  // libtiff reads the same choices as the source pixels
         const std::string path = dir.Path("alt.tif");
         SaveBytes(path, OneStripTiff(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, 1, 0, coded, {}, true, 4));
@@ -183,6 +176,13 @@ TEST(TiffFaxRandom, OtherEncodersChoicesDecodeLikeLibtiff) {
           ASSERT_EQ(ref.Pixels[static_cast<size_t>(i) * 4] == 0, black) << "libtiff differs at " << i;
         }
       }
+      const TiffRead r = ReadTiffBytes(OneStripTiff(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, 1, 0, coded, {}, true, 4));
+      ASSERT_FALSE(r.Aborting) << r.Reason;
+      bool same = true;
+      for (int64_t y = 0; y < h && same; ++y)
+        for (int64_t x = 0; x < w && same; ++x)
+          same = ((px[y * rb + x / 8] >> (7 - x % 8)) & 1) != (r.Pixel(static_cast<int>(x), static_cast<int>(y)).r != 0);
+      if (!same && ++bad <= 2) ADD_FAILURE() << "page " << page << " " << w << "x" << h;
     }
     EXPECT_EQ(bad, 0);
   }

@@ -4,7 +4,9 @@
 //
 //   tiff_fixture write OUT key=value... < samples   pixel samples as TIFF stores them
 //                                                    (contiguous or plane after plane,
-//                                                    rows padded to bytes, native order)
+//                                                    rows padded to bytes, native order;
+//                                                    raw=1: one strip as stored, e.g. YCbCr
+//                                                    data units)
 //   tiff_fixture rgba IN PAGE OUT                     8-byte header (w, h) + RGBA rows, top first
 //   tiff_fixture randfax OUT PAGES SEED SCHEME        random bilevel pages; OUT.raw gets the
 //                                                    packed rows (1 = black) of every page
@@ -77,9 +79,9 @@ int Write(const std::string& path, const std::map<std::string, std::string>& kv)
   const uint32_t planes = planar == 2 ? spp : 1;
   const uint32_t perPixel = planar == 2 ? 1 : spp;
   const size_t rowBytes = (size_t{w} * perPixel * bps + 7) / 8;
-  if (get("raw", 0) != 0) {  // the bytes are one strip already coded
+  if (get("raw", 0) != 0) {  // the bytes are one strip in its stored layout (YCbCr data units)
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
-    if (TIFFWriteRawStrip(t, 0, const_cast<char*>(data.data()), static_cast<tmsize_t>(data.size())) < 0) return 1;
+    if (TIFFWriteEncodedStrip(t, 0, const_cast<char*>(data.data()), static_cast<tmsize_t>(data.size())) < 0) return 1;
   } else if (kv.count("tile")) {
     std::vector<uint32_t> tile = Numbers(kv.at("tile"));
     TIFFSetField(t, TIFFTAG_TILEWIDTH, tile[0]);

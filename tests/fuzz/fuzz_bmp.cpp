@@ -1,11 +1,13 @@
-// Fuzz target: arbitrary bytes through the BMP reader, as a file load (length given) and as a
-// stream load (length from the header).
+// Fuzz target: arbitrary bytes through the BMP reader, as a file load (length given, with an
+// alpha slot for bit-field alpha) and as a stream load (length from the header, no slot).
 #include <cstddef>
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_common.h"
 #include "codecs/bmp/bmp_codec.h"
 #include "image/ie_bitmap.h"
+#include "image/ie_mask.h"
+#include "io/builtin_codecs.h"
 #include "io/codec_types.h"
 #include "io/io_params.h"
 #include "platform/stream.h"
@@ -20,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool aborting = false;
     TProgressRec progress;
     progress.Aborting = &aborting;
-    ReadBMP(stream, bitmap, length, false, progress, params);
+    TIEAlphaSlot slot;
+    ReadBMP(stream, bitmap, length, false, progress, params, length != 0 ? &slot : nullptr);
+    // A mask that was made covers the picture.
+    if (const TIEMask* m = slot.Mask(); m != nullptr && m->HasBits() &&
+                                        (m->Width() != bitmap.Width() || m->Height() != bitmap.Height()))
+      __builtin_trap();
   }
   return 0;
 }

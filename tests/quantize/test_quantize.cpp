@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -337,3 +338,38 @@ TEST(Quantizer, ContainerAndToolkitBitmapAgree) {
 }
 
 }  // namespace
+
+// ---- the image's own colours ----
+
+// An image with no more colours than asked for keeps exactly those colours; one more and the
+// quantizer reduces as before.
+TEST(Quantizer, FewColoursAreKeptExactly) {
+  for (int colours : {2, 17, 200, 256, 257}) {
+    SCOPED_TRACE(colours);
+    auto colourOf = [](int i) {
+      return CreateRGB(static_cast<uint8_t>(i), static_cast<uint8_t>((i >> 8) * 128 + 7), static_cast<uint8_t>(i * 13));
+    };
+    auto img = MakeImage(64, 16, [&](int x, int y) { return colourOf((x + 64 * y) % colours); });
+    TIEBitmap container;
+    container.Allocate(64, 16, ibf24RGB);
+    for (int y = 0; y < 16; ++y) std::memcpy(container.ScanLine(y), img->ScanLine(y), 64 * 3);
+    EXPECT_EQ(TIEQuantizer::DistinctColours(container, 256), std::min(colours, 257));
+    Palette pal = FreshPalette();
+    TIEQuantizer q(container, 256, pal.data());
+    int exact = 0;
+    std::vector<uint8_t> row(64);
+    for (int y = 0; y < 16; ++y) {
+      q.IndexRow(img->ScanLine(y), 64, row.data());
+      for (int x = 0; x < 64; ++x) {
+        ASSERT_EQ(row[x], q.Index(PixelAt(*img, x, y)));
+        exact += pal[row[x]] == PixelAt(*img, x, y);
+      }
+    }
+    if (colours <= 256) {
+      EXPECT_EQ(exact, 64 * 16);
+      for (int i = colours; i < 256; ++i) ASSERT_EQ(pal[i], kSentinel) << i;
+    } else {
+      EXPECT_LT(exact, 64 * 16);
+    }
+  }
+}

@@ -36,11 +36,15 @@ TEST(AviFrames, VideoKindsGiveEveryFrameInOrder) {
     const char* name;
     int tolerance;
     int bits, samples;
-  } cases[] = {{TTestVideo::Mjpeg, "mjpeg.avi", 12, 8, 3},
-               {TTestVideo::RawBgr24, "raw24.avi", 0, 8, 3},
-               {TTestVideo::Mpeg4, "mpeg4.avi", 16, 8, 3}};
+  } cases[] = {{TTestVideo::Mjpeg, "mjpeg.avi", 12, 8, 3},     {TTestVideo::RawBgr24, "raw24.avi", 0, 8, 3},
+               {TTestVideo::RawRgb555, "raw16.avi", 8, 8, 3},  {TTestVideo::RawBgra, "raw32.avi", 0, 8, 3},
+               {TTestVideo::Mpeg4, "mpeg4.avi", 16, 8, 3},     {TTestVideo::H264, "h264.avi", 16, 8, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!CanWriteTestVideo(c.kind)) {
+      ADD_FAILURE() << "no encoder to write " << c.name;
+      continue;
+    }
     const std::string path = Dir() + "/" + c.name;
     ASSERT_TRUE(WriteTestAvi(path, c.kind, 64, 48, 6, 25));
     GridHost h(400, 150);

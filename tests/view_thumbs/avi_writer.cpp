@@ -37,19 +37,35 @@ bool Encode(AVCodecContext* enc, AVFrame* frame, AVFormatContext* fmt, AVStream*
   return ok;
 }
 
-}  // namespace
-
-bool WriteTestAvi(const std::string& path, TTestVideo kind, int w, int h, int n, int fps) {
-  AVFormatContext* fmt = nullptr;
-  if (avformat_alloc_output_context2(&fmt, nullptr, "avi", path.c_str()) < 0) return false;
-  AVCodecID id = AV_CODEC_ID_RAWVIDEO;
-  AVPixelFormat pf = AV_PIX_FMT_BGR24;
+void CodecOf(TTestVideo kind, AVCodecID& id, AVPixelFormat& pf) {
+  id = AV_CODEC_ID_RAWVIDEO;
+  pf = AV_PIX_FMT_BGR24;
   switch (kind) {
     case TTestVideo::Mjpeg: id = AV_CODEC_ID_MJPEG, pf = AV_PIX_FMT_YUVJ420P; break;
     case TTestVideo::RawBgr24: break;
     case TTestVideo::RawPal8: pf = AV_PIX_FMT_PAL8; break;
+    case TTestVideo::RawRgb555: pf = AV_PIX_FMT_RGB555LE; break;
+    case TTestVideo::RawBgra: pf = AV_PIX_FMT_BGRA; break;
     case TTestVideo::Mpeg4: id = AV_CODEC_ID_MPEG4, pf = AV_PIX_FMT_YUV420P; break;
+    case TTestVideo::H264: id = AV_CODEC_ID_H264, pf = AV_PIX_FMT_YUV420P; break;
   }
+}
+
+}  // namespace
+
+bool CanWriteTestVideo(TTestVideo kind) {
+  AVCodecID id;
+  AVPixelFormat pf;
+  CodecOf(kind, id, pf);
+  return avcodec_find_encoder(id) != nullptr;
+}
+
+bool WriteTestAvi(const std::string& path, TTestVideo kind, int w, int h, int n, int fps) {
+  AVFormatContext* fmt = nullptr;
+  if (avformat_alloc_output_context2(&fmt, nullptr, "avi", path.c_str()) < 0) return false;
+  AVCodecID id;
+  AVPixelFormat pf;
+  CodecOf(kind, id, pf);
   const AVCodec* codec = avcodec_find_encoder(id);
   AVStream* st = codec != nullptr ? avformat_new_stream(fmt, nullptr) : nullptr;
   AVCodecContext* enc = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
@@ -61,6 +77,7 @@ bool WriteTestAvi(const std::string& path, TTestVideo kind, int w, int h, int n,
     enc->time_base = AVRational{1, fps};
     enc->framerate = AVRational{fps, 1};
     enc->gop_size = 1;
+    enc->max_b_frames = 0;
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     ok = avcodec_open2(enc, codec, nullptr) >= 0 && avcodec_parameters_from_context(st->codecpar, enc) >= 0;
     st->time_base = enc->time_base;

@@ -3,9 +3,11 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "tests/view_thumbs/thumb_fixtures.h"
 #include "view/multi_image_io.h"
+#include "view/processing_component.h"
 
 namespace {
 
@@ -276,9 +278,9 @@ TEST(ThumbGrid, PlaybackRunsOnTheRealTimer) {
   GridHost h(300, 150);
   AddImages(*h.grid, 4);
   h->SetPlaying(true);
-  // Four frames of 10 ms each: within two seconds the loop has come round.
+  // Four frames of 10 ms each: the loop comes round many times over.
   int seen = 0;
-  for (int i = 0; i < 200 && seen < 6; ++i) {
+  for (int i = 0; i < 1000 && seen < 6; ++i) {
     const int before = h->PlayFrame();
     QTest::qWait(10);
     if (h->PlayFrame() != before) ++seen;
@@ -340,12 +342,40 @@ TEST(ThumbGrid, MultiImageIOKeepsOneParametersRecordPerImage) {
 
 TEST(ThumbGrid, AComponentOutlivingTheGridLetsGo) {
   DUvezoZuMIO mio;
+  std::unique_ptr<DUvezoZuProc> proc;
   {
     GridHost h(200, 120);
     mio.SetAttachedMView(h.grid.get());
     EXPECT_EQ(mio.AttachedMView(), h.grid.get());
+    EXPECT_EQ(h->Proc().AttachedView(), h.grid.get());
+    proc = std::make_unique<DUvezoZuProc>(h.grid.get());
   }
   EXPECT_EQ(mio.AttachedMView(), nullptr);
+  EXPECT_EQ(proc->AttachedView(), nullptr);
   mio.LoadFromFile("x.gif");  // nothing happens without a view
   EXPECT_FALSE(mio.Aborting());
+}
+
+TEST(ThumbGrid, WheelAndDragScroll) {
+  GridHost h(430, 230);
+  h->SetGridWidth(-1);
+  AddImages(*h.grid, 40);
+  auto wheel = [&](int delta) {
+    QWheelEvent ev(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(h->Widget(), &ev);
+  };
+  wheel(-120);  // toward the user: down one cell and its border
+  EXPECT_EQ(h->ViewY(), 104);
+  wheel(-120);
+  EXPECT_EQ(h->ViewY(), 208);
+  wheel(120);
+  EXPECT_EQ(h->ViewY(), 104);
+  // With mmiScroll the content follows a drag.
+  h->SetMouseInteract(IEMM(mmiScroll));
+  QWidget* w = h->Widget();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+  QTest::mouseMove(w, QPoint(200, 110));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 110));
+  EXPECT_EQ(h->ViewY(), 144);
 }

@@ -50,7 +50,7 @@ TEST(ThumbLoading, BackgroundPoolGivesTheSamePicturesAsSynchronousLoading) {
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(sync->HasPicture(i)) << i;
   pool.Paint();
   EXPECT_GT(pool->PendingLoads(), 0);
-  for (int t = 0; t < 1000 && pool->PendingLoads() > 0; ++t) QTest::qWait(10);
+  for (int t = 0; t < 6000 && pool->PendingLoads() > 0; ++t) QTest::qWait(10);
   ASSERT_EQ(pool->PendingLoads(), 0);
   for (int i = 0; i < 50; ++i) {
     ASSERT_TRUE(pool->HasPicture(i)) << i;

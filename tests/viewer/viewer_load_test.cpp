@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/folder_browse.h"
 #include "app/load_messages.h"
@@ -18,10 +19,20 @@ namespace {
 
 struct ViewerLoad : ViewerWindow {
   VOviroZuZadi& v() { return w.Image(); }
-  QMessageBox* ErrorBox() { return w.findChild<QMessageBox*>("LoadErrorBox"); }
-  void CloseErrorBoxes() {
-    for (QMessageBox* b : w.findChildren<QMessageBox*>("LoadErrorBox")) b->close();
-    QApplication::processEvents();
+  // Opens the file, answering the message box it may show; the box's text, empty when none.
+  QString OpenAnswering(const QString& path, bool* opened = nullptr) {
+    QString text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = w.findChild<QMessageBox*>("LoadErrorBox"); box != nullptr && box->isVisible()) {
+        text = box->text();
+        box->accept();
+      }
+    });
+    answer.start(10);
+    const bool ok = w.OpenPictureFile(path);
+    if (opened != nullptr) *opened = ok;
+    return text;
   }
   // A tiny little-endian TIFF of 4 x 4 pixels with the given sample layout.
   QByteArray Tiff(int photometric, int samples, int bits) {
@@ -74,27 +85,25 @@ TEST_F(ViewerLoad, FilesThatCannotBeReadShowTheReasonAndKeepThePreviousPicture) 
   const double zoom = v().Zoom();
   const QString title = w.windowTitle();
   WriteBytes("fake.png", "this is only text, not a picture\n");
-  WriteBytes("layout.tif", Tiff(1, 2, 8));  // grey with alpha: a layout the reader does not take
+  WriteBytes("layout.tif", Tiff(4, 1, 8));  // a transparency mask: a layout the reader does not take
   WriteBytes("empty.jpg", QByteArray());
   const struct {
     const char* file;
     const char* reason;
   } cases[] = {{"fake.png", "not a PNG file"},
-               {"layout.tif", "unsupported TIFF sample layout"},
+               {"layout.tif", "TIFF photometric interpretation and samples not supported"},
                {"empty.jpg", "not a JPEG file"},
                {"missing.png", "the file does not exist"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    EXPECT_FALSE(w.OpenPictureFile(Path(c.file)));
-    QMessageBox* box = ErrorBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), QString("Cannot open \"%1\": %2.").arg(c.file, c.reason));
+    bool opened = true;
+    EXPECT_EQ(OpenAnswering(Path(c.file), &opened), QString("Cannot open \"%1\": %2.").arg(c.file, c.reason));
+    EXPECT_FALSE(opened);
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(v().GetBitmap()->Width(), 120);
     EXPECT_DOUBLE_EQ(v().Zoom(), zoom);
     EXPECT_EQ(w.windowTitle(), title);
     EXPECT_EQ(v().ImageIO().Params().Width, 120);  // the parameters are the shown picture's
-    CloseErrorBoxes();
   }
 }
 
@@ -102,9 +111,10 @@ TEST_F(ViewerLoad, AFileNamedWronglyOpensByItsContent) {
   QImage img(40, 30, QImage::Format_RGB888);
   img.fill(QColor(10, 200, 30));
   ASSERT_TRUE(img.save(Path("really_a_bmp.png"), "BMP"));
-  EXPECT_TRUE(w.OpenPictureFile(Path("really_a_bmp.png")));
+  bool opened = false;
+  EXPECT_EQ(OpenAnswering(Path("really_a_bmp.png"), &opened), "");
+  EXPECT_TRUE(opened);
   EXPECT_EQ(v().GetBitmap()->Width(), 40);
-  EXPECT_EQ(ErrorBox(), nullptr);
 }
 
 TEST_F(ViewerLoad, DamagedFileShowsItsPartWithAStatusWarning) {
@@ -112,12 +122,13 @@ TEST_F(ViewerLoad, DamagedFileShowsItsPartWithAStatusWarning) {
   ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
   const QByteArray bytes = whole.readAll();
   WriteBytes("cut.bmp", bytes.left(bytes.size() * 6 / 10));
-  EXPECT_TRUE(w.OpenPictureFile(Path("cut.bmp")));
+  bool opened = false;
+  EXPECT_EQ(OpenAnswering(Path("cut.bmp"), &opened), "");
+  EXPECT_TRUE(opened);
   EXPECT_EQ(v().GetBitmap()->Width(), 127);
   auto* warning = w.findChild<QLabel*>("StatusWarning");
   EXPECT_FALSE(warning->isHidden());
   EXPECT_TRUE(warning->text().startsWith("Damaged file")) << warning->text().toStdString();
-  EXPECT_EQ(ErrorBox(), nullptr);
   ASSERT_TRUE(w.OpenPictureFile(MakePicture("fine.png", 10, 10)));
   EXPECT_TRUE(warning->isHidden());
 }
@@ -154,8 +165,7 @@ TEST_F(ViewerLoad, NextAndPreviousWalkTheFolderSkippingUnreadableFiles) {
     Key(Qt::Key_PageUp);
     EXPECT_EQ(width(), expected);
   }
-  EXPECT_EQ(w.BrowseIndex(), 0);
-  EXPECT_EQ(ErrorBox(), nullptr);  // browsing never stops at a message box
+  EXPECT_EQ(w.BrowseIndex(), 0);  // and browsing never stopped at a message box
 }
 
 TEST_F(ViewerLoad, BrowseListGivenByTheCaller) {
@@ -169,6 +179,10 @@ TEST_F(ViewerLoad, BrowseListGivenByTheCaller) {
   ASSERT_TRUE(w.OpenPictureFile(b));  // a file outside it brings its folder
   EXPECT_EQ(w.BrowseList().size(), 3);
   EXPECT_EQ(w.BrowseIndex(), 1);
+  w.SetBrowseList({a}, 0);  // so does a list of the one file (a single name on the command line)
+  ASSERT_TRUE(w.OpenPictureFile(a));
+  EXPECT_EQ(w.BrowseList().size(), 3);
+  EXPECT_EQ(w.BrowseIndex(), 0);
 }
 
 TEST_F(ViewerLoad, TransparentPixelsShowTheChessboard) {
@@ -236,6 +250,9 @@ TEST(PlainLoadReason, NamesTheFormatInPlainWords) {
   EXPECT_EQ(PlainLoadReason("PNG header is not readable", ftPNG, ftUnknown), "not a PNG file");
   EXPECT_EQ(PlainLoadReason("unsupported sample layout", ftTIFF, ftTIFF), "unsupported TIFF sample layout");
   EXPECT_EQ(PlainLoadReason("anything", ftICO, ftCUR), "anything");
+  EXPECT_EQ(PlainLoadReason("TIFF: LogLuv pages are not supported", ftTIFF, ftTIFF),
+            "TIFF LogLuv pages are not supported");
+  EXPECT_EQ(PlainLoadReason("Not enough data", ftBMP, ftBMP), "not enough data");
   EXPECT_EQ(PlainLoadReason("", ftICO, ftUnknown), "not an icon file");
   EXPECT_EQ(PlainLoadReason("", ftBMP, ftBMP), "damaged BMP file");
   EXPECT_EQ(PlainLoadReason("unknown file extension", ftUnknown, ftUnknown), "unknown file extension");

@@ -74,7 +74,7 @@ TW_UINT16 TSourceManager::Fail(TSession* session, TW_UINT16 condition) {
 }
 
 TSourceManager::TSessionPtr TSourceManager::Find(const TW_IDENTITY* origin) {
-  auto it = sessions_.find(origin->Id);
+  auto it = sessions_.find(IdOf(*origin));
   return it == sessions_.end() ? nullptr : it->second;
 }
 
@@ -123,12 +123,12 @@ TW_UINT16 TSourceManager::Parent(TW_IDENTITY* origin, TW_UINT16 msg, TW_MEMREF d
     origin->Id = nextAppId_++;
     session->App = *origin;
     session->Parent = data != nullptr ? *static_cast<void**>(data) : nullptr;
-    sessions_[origin->Id] = session;
+    sessions_[IdOf(*origin)] = session;
     return TWRC_SUCCESS;
   }
   if (msg == MSG_CLOSEDSM) {
     if (!session || !session->Open.empty()) return Fail(session.get(), TWCC_SEQERROR);
-    sessions_.erase(origin->Id);
+    sessions_.erase(IdOf(*origin));
     return TWRC_SUCCESS;
   }
   return Fail(session.get(), TWCC_BADPROTOCOL);
@@ -186,7 +186,7 @@ TW_UINT16 TSourceManager::OpenSource(TSession& session, TW_IDENTITY* wanted) {
       }
   }
   if (found == nullptr) return Fail(&session, TWCC_NODS);
-  if (session.Open.count(found->Identity.Id) != 0) return Fail(&session, TWCC_SEQERROR);
+  if (session.Open.count(IdOf(found->Identity)) != 0) return Fail(&session, TWCC_SEQERROR);
   // DS_Entry names no destination, so one library serves one open source per application.
   for (const auto& open : session.Open)
     if (open.second.Source.Library == found->Library) return Fail(&session, TWCC_MAXCONNECTIONS);
@@ -196,7 +196,7 @@ TW_UINT16 TSourceManager::OpenSource(TSession& session, TW_IDENTITY* wanted) {
   const TW_UINT16 rc = source.Library->Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source.Identity);
   lock.lock();
   if (rc != TWRC_SUCCESS) return Fail(&session, TWCC_OPERATIONERROR);
-  session.Open[source.Identity.Id] = TOpenSource{source, 4};
+  session.Open[IdOf(source.Identity)] = TOpenSource{source, 4};
   defaultName_ = TwainText(source.Identity.ProductName);
   *wanted = source.Identity;
   return TWRC_SUCCESS;
@@ -204,7 +204,7 @@ TW_UINT16 TSourceManager::OpenSource(TSession& session, TW_IDENTITY* wanted) {
 
 TW_UINT16 TSourceManager::CloseSource(TSession& session, TW_IDENTITY* which) {
   std::unique_lock<std::mutex> lock(lock_);
-  auto it = session.Open.find(which->Id);
+  auto it = session.Open.find(IdOf(*which));
   if (it == session.Open.end()) return Fail(&session, TWCC_NODS);
   if (it->second.State != 4) return Fail(&session, TWCC_SEQERROR);
   TSourceEntry source = it->second.Source;
@@ -213,7 +213,7 @@ TW_UINT16 TSourceManager::CloseSource(TSession& session, TW_IDENTITY* which) {
   const TW_UINT16 rc = source.Library->Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source.Identity);
   lock.lock();
   if (rc != TWRC_SUCCESS) return Fail(&session, TWCC_OPERATIONERROR);
-  session.Open.erase(which->Id);
+  session.Open.erase(IdOf(*which));
   return TWRC_SUCCESS;
 }
 
@@ -240,7 +240,7 @@ TW_UINT16 TSourceManager::UserSelect(TSession& session, TW_IDENTITY* identity) {
 TW_UINT16 TSourceManager::Forward(TSession& session, TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                                   TW_MEMREF data) {
   std::unique_lock<std::mutex> lock(lock_);
-  auto it = session.Open.find(dest->Id);
+  auto it = session.Open.find(IdOf(*dest));
   if (it == session.Open.end()) return Fail(&session, TWCC_BADDEST);
   const int state = it->second.State;
   if (!TripletAllowed(dg, dat, msg, state)) return Fail(&session, TWCC_SEQERROR);
@@ -249,7 +249,7 @@ TW_UINT16 TSourceManager::Forward(TSession& session, TW_IDENTITY* dest, TW_UINT3
   lock.unlock();
   const TW_UINT16 rc = entry(&app, dg, dat, msg, data);
   lock.lock();
-  it = session.Open.find(dest->Id);
+  it = session.Open.find(IdOf(*dest));
   if (it != session.Open.end()) it->second.State = StateAfter(dg, dat, msg, rc, data, it->second.State);
   return rc;
 }

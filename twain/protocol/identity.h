@@ -6,6 +6,9 @@
 
 #include "twain/protocol/twain.h"
 
+// The Id by value: the structure is packed, so a reference to the field may be misaligned.
+inline TW_UINT32 IdOf(const TW_IDENTITY& identity) { return identity.Id; }
+
 inline std::string TwainText(const TW_STR32& field) {
   const void* end = std::memchr(field, 0, sizeof(TW_STR32));
   return std::string(field, end ? static_cast<const char*>(end) - field : sizeof(TW_STR32));

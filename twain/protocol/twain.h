@@ -333,8 +333,9 @@ using DSENTRYPROC = TW_UINT16 (*)(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 
 }
 
 // On this platform a data source posts its events to the window given as hParent (a
-// TWindowHandle of the message pump) with this message number; WParam carries the source's
-// identity Id and LParam the TWAIN message (MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSOK).
+// TWindowHandle of the message pump) with this message number; WParam and LParam are the
+// source's own business (it recognises them in MSG_PROCESSEVENT), the low 16 bits of LParam
+// being the TWAIN message (MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSOK).
 constexpr uint32_t ZX_TWAIN_SOURCE_EVENT = 0xC0DE;
 
 // A library may serve several identities (the SANE bridge serves one per device): the manager

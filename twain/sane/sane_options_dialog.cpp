@@ -43,6 +43,8 @@ TSaneOptionsDialog::TSaneOptionsDialog(TSaneDevice& device, const QString& title
   auto* scroll = new QScrollArea;
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content->setMinimumWidth(content->sizeHint().width());
 
   auto* scanButton = new QPushButton("Scan");
   scanButton->setObjectName("ScanButton");
@@ -59,7 +61,7 @@ TSaneOptionsDialog::TSaneOptionsDialog(TSaneDevice& device, const QString& title
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(scroll);
   layout->addLayout(buttons);
-  resize(460, 560);
+  resize(content->sizeHint().width() + 60, 620);
   Reload();
 }
 

@@ -127,9 +127,10 @@ TW_UINT16 TDataSource::Entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMR
       case DAT_SETUPMEMXFER:
         if (msg == MSG_GET) {
           auto* setup = static_cast<TW_SETUPMEMXFER*>(data);
-          setup->Preferred = PreferredBuffer();
+          const TW_UINT32 preferred = PreferredBuffer();
+          setup->Preferred = preferred;
           setup->MinBufSize = 64;
-          setup->MaxBufSize = std::max<TW_UINT32>(setup->Preferred, 1024 * 1024);
+          setup->MaxBufSize = std::max<TW_UINT32>(preferred, 1024 * 1024);
           return TWRC_SUCCESS;
         }
         break;

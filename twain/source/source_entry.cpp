@@ -74,14 +74,14 @@ TW_UINT16 DispatchSourceEntry(TSourceFactory& factory, TW_IDENTITY* origin, TW_U
         state.Condition = condition;
         return TWRC_FAILURE;
       }
-      state.Open[{origin->Id, identity->Id}] = std::move(source);
+      state.Open[{IdOf(*origin), IdOf(*identity)}] = std::move(source);
       return TWRC_SUCCESS;
     }
     if (origin != nullptr && msg == MSG_CLOSEDS) {
       std::unique_ptr<TDataSource> closing;
       {
         std::lock_guard<std::mutex> guard(state.Lock);
-        auto it = state.Open.find({origin->Id, identity->Id});
+        auto it = state.Open.find({IdOf(*origin), IdOf(*identity)});
         if (it == state.Open.end()) return TWRC_FAILURE;
         closing = std::move(it->second);
         state.Open.erase(it);
@@ -96,7 +96,7 @@ TW_UINT16 DispatchSourceEntry(TSourceFactory& factory, TW_IDENTITY* origin, TW_U
     // The manager addresses a library's sources by the application; it opens one source
     // of a library per application at a time through this entry, so the first match is it.
     for (auto& [key, open] : state.Open)
-      if (key.first == origin->Id) {
+      if (key.first == IdOf(*origin)) {
         source = open.get();
         break;
       }

@@ -1,0 +1,16 @@
+// The main of benchmark programs whose subjects are widgets: an offscreen application first.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+inline int RunQtBenchmarks(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
