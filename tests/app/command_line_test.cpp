@@ -116,8 +116,9 @@ TEST_F(CommandLineStart, ALoneFileBrowsesItsFolder) {
 TEST_F(CommandLineStart, AMissingFileShowsTheOpenMessageAndLeavesTheBlankPicture) {
   const int width = View().GetBitmap()->Width();
   const QString missing = QDir(dir).filePath("nowhere.png");
+  QString text;
+  AnswerMessageBox(&text);
   EXPECT_FALSE(ApplyCommandLine(*w, ParseCommandLine({"zentrix", missing})));
-  const QString text = TakeMessageBox();
   EXPECT_TRUE(text.contains("nowhere.png")) << text.toStdString();
   EXPECT_EQ(View().GetBitmap()->Width(), width);
   EXPECT_TRUE(Shell().Recent().Items().isEmpty());
@@ -127,6 +128,8 @@ TEST_F(CommandLineStart, AMissingFileShowsTheOpenMessageAndLeavesTheBlankPicture
     c.SetFileNameText(missing);
     c.Confirm();
   });
+  QString fromDialog;
+  AnswerMessageBox(&fromDialog);
   w->OpenBtnClick();
-  EXPECT_EQ(TakeMessageBox(), text);
+  EXPECT_EQ(fromDialog, text);
 }

@@ -53,16 +53,16 @@ struct DesktopFixture : ::testing::Test {
   std::unique_ptr<TfrmZentrix> w;
 };
 
-// The text of the message box the window shows (it opens it without blocking), which is
-// closed; empty when there is none.
-inline QString TakeMessageBox() {
-  QApplication::processEvents();
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) {
-      const QString text = box->text();
-      box->done(QMessageBox::Ok);
-      QApplication::processEvents();
-      return text;
-    }
-  return {};
+// Answers the next message box the window shows (it runs modally) with OK, keeping its text
+// in *text; it keeps looking while other dialogs come first.
+inline void AnswerMessageBox(QString* text, int triesLeft = 500) {
+  QTimer::singleShot(10, [text, triesLeft] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) {
+        *text = box->text();
+        box->done(QMessageBox::Ok);
+        return;
+      }
+    if (triesLeft > 0) AnswerMessageBox(text, triesLeft - 1);
+  });
 }

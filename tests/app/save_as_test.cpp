@@ -172,14 +172,14 @@ TEST_F(SaveAs, TheDialogOffersWritersAndTheFormIsShownForTheType) {
     };
     return d.Execute();
   };
-  // The form comes up for JPEG; OK saves.
+  // The form comes up for JPEG (the component hands it over just before showing it); OK saves.
   QString sheet;
-  QTimer::singleShot(50, [&] {
-    auto* form = dynamic_cast<TfIOPreviews*>(QApplication::activeModalWidget());
-    if (form == nullptr) return;
+  const char* press = "Button1";
+  View().ImageIO().OnIOPreview = [&](void*, void* previewForm) {
+    auto* form = static_cast<TfIOPreviews*>(previewForm);
     sheet = form->windowTitle();
-    form->findChild<QPushButton*>("Button1")->click();
-  });
+    QTimer::singleShot(0, form, [form, &press] { form->findChild<QPushButton*>(press)->click(); });
+  };
   ASSERT_TRUE(command.Run());
   EXPECT_EQ(sheet, "Parameters Preview");
   EXPECT_FALSE(types.contains("All graphics"));
@@ -192,11 +192,10 @@ TEST_F(SaveAs, TheDialogOffersWritersAndTheFormIsShownForTheType) {
     d.SetFileName(QDir(out).filePath("cancelled.jpg"));
     return true;
   };
-  QTimer::singleShot(50, [&] {
-    if (auto* form = dynamic_cast<TfIOPreviews*>(QApplication::activeModalWidget()))
-      form->findChild<QPushButton*>("Button2")->click();
-  });
+  press = "Button2";
+  sheet.clear();
   EXPECT_FALSE(command.Run());
+  EXPECT_EQ(sheet, "Parameters Preview");
   EXPECT_FALSE(QFile::exists(QDir(out).filePath("cancelled.jpg")));
 }
 
