@@ -1,27 +1,14 @@
 #include "tools/zxtool_frames.h"
 
 #include <QApplication>
-#include <cctype>
 #include <memory>
 
 #include "image/ie_bitmap.h"
+#include "io/extension_table.h"
 #include "io/io_params.h"
 #include "platform/bitmap.h"
 #include "view/multi_image_io.h"
 #include "view/thumb_grid.h"
-
-namespace {
-
-std::string LowerExtension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-}  // namespace
 
 // The grid is a widget: a command-line run needs a widget application, without a display.
 void PrepareFrameReading() {
@@ -34,11 +21,11 @@ void PrepareFrameReading() {
 }
 
 bool IsMultiFrameName(const std::string& file) {
-  const std::string ext = LowerExtension(file);
+  const std::string ext = IELowerExtension(file);
   return ext == ".gif" || ext == ".tif" || ext == ".tiff" || ext == ".avi";
 }
 
-bool IsVideoName(const std::string& file) { return LowerExtension(file) == ".avi"; }
+bool IsVideoName(const std::string& file) { return IELowerExtension(file) == ".avi"; }
 
 bool ReadFrames(const std::string& file, TFramesRead& out, TIOParamsVals* first, int index, TIEBitmap* frame) {
   PrepareFrameReading();

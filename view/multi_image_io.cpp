@@ -1,24 +1,15 @@
 #include "view/multi_image_io.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "codecs/avi/avi_frames.h"
+#include "io/extension_table.h"
 #include "platform/stream.h"
 #include "platform/system_info.h"
 #include "view/thumb_grid.h"
 
 namespace {
-
-std::string LowerExtension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 TColor RGBToColor(const TIERGB& c) { return RGBColor(c.r, c.g, c.b); }
 
@@ -106,7 +97,7 @@ void DUvezoZuMIO::Fail(const std::string& reason) {
 }
 
 void DUvezoZuMIO::LoadFromFile(const std::string& FileName) {
-  const std::string ext = LowerExtension(FileName);
+  const std::string ext = IELowerExtension(FileName);
   if (ext == ".gif")
     LoadFromFileGIF(FileName);
   else if (ext == ".tif" || ext == ".tiff")
