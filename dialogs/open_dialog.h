@@ -116,6 +116,8 @@ class TOpenDovavOdDialog : public TIECommonDialog {
   void CollectNames(const std::vector<std::string>& names);
   void ShowInfo(const TIOParamsVals* params);
   void ClearPreview();
+  // Blanks both panes and shows the grid or the single view, with the progress bar on it.
+  void ShowPreviewPane(bool grid);
   void PreviewSingle(const std::string& name);
   void PreviewSwitch();
   // The thumbnail grid (open_preview_frames.cpp).

@@ -98,22 +98,26 @@ void TOpenDovavOdDialog::DoSelectionChange() {
   busy_ = false;
 }
 
-void TOpenDovavOdDialog::PreviewSingle(const std::string& name) {
-  const THourglass hourglass;
+void TOpenDovavOdDialog::ShowPreviewPane(bool grid) {
   view_->SetBackground(clWhite);
   view_->Blank();
   view_->Repaint();
   ClearGrid();
   playbutton_->setChecked(false);
-  playbutton_->setEnabled(false);
-  zoomcombo_->setEnabled(true);
-  view_->SetVisible(true);
-  mview_->SetVisible(false);
-  progressbar_->setParent(view_->Widget());
+  playbutton_->setEnabled(grid);
+  zoomcombo_->setEnabled(!grid);
+  view_->SetVisible(!grid);
+  mview_->SetVisible(grid);
+  progressbar_->setParent(grid ? mview_->Widget() : view_->Widget());
   progressbar_->setGeometry(0, 55, 127, 19);
   progressbar_->setValue(0);
   progressbar_->show();
   progressbar_->repaint();
+}
+
+void TOpenDovavOdDialog::PreviewSingle(const std::string& name) {
+  const THourglass hourglass;
+  ShowPreviewPane(false);
 
   TIOParamsVals& p = io_->Params();
   p.Width = view_->Width();

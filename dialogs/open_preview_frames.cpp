@@ -42,20 +42,7 @@ void TOpenDovavOdDialog::ClearGrid() {
 
 void TOpenDovavOdDialog::PreviewThumbnails(const std::string& name) {
   const THourglass hourglass;
-  view_->SetBackground(clWhite);
-  view_->Blank();
-  view_->Repaint();
-  ClearGrid();
-  playbutton_->setChecked(false);
-  playbutton_->setEnabled(true);
-  zoomcombo_->setEnabled(false);
-  mview_->SetVisible(true);
-  view_->SetVisible(false);
-  progressbar_->setParent(mview_->Widget());
-  progressbar_->setGeometry(0, 55, 127, 19);
-  progressbar_->setValue(0);
-  progressbar_->show();
-  progressbar_->repaint();
+  ShowPreviewPane(true);
 
   DUvezoZuMIO& mio = mview_->MIO();
   mio.SetAutoAdjustDPI(autoadjustdpi_);
